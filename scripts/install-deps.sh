@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, what korvex needs to build, test and run.
+# Installs only what is missing, so a machine that has everything is left alone.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make           # build
+  qt6-base-dev libgl-dev               # the window (Qt 6 Widgets, Concurrent, Test)
+  libutfcpp-dev                        # UTF-8 validation in the core
+  googletest libgtest-dev libgmock-dev # unit tests
+  libbenchmark-dev                     # bench/
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=sudo
+else
+  sudo=
+fi
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

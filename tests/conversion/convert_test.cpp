@@ -1,0 +1,98 @@
+#include "conversion/convert.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace conversion {
+namespace {
+
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+
+std::string readFixture(const std::string& name) {
+  std::ifstream in(std::string(KORVEX_TEST_DATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// An identifier line naming the customer, employee and type columns 1, 2 and 3.
+const std::string ids =
+    "branch\tqel_ce_kassaenentree_covidscherm_klantklant\t"
+    "qel_ce_kassaenentree_covidscherm_medewerker\tqel_ce_kassaenentree_covidscherm_typescherm\t\n";
+
+TEST(ConvertExportTest, ConvertsTheFixtureExport) {
+  const std::string input = readFixture("export.tsv");
+  const Conversion result = convertExport(input);
+  EXPECT_EQ(result.output, readFixture("export-converted.tsv"));
+  EXPECT_EQ(result.rows.size(), 9u);
+}
+
+TEST(ConvertExportTest, FollowsTheExportRules) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"final line feed: the empty last row is dropped, no line feed is written",
+       ids + "Filiaalnaam\tx\t\t\t\na\t\t\tNidrac\t\n",
+       ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t\na\tNidrac (staand)\tn.v.t.\tNidrac"},
+      {"without a header every row, the identifier line too, is a data row",
+       ids + "a\t\t\tNidrac\t\nb\tv\t\t\t",
+       "a\tNidrac (staand)\tn.v.t.\tNidrac"},
+      {"without a header, a final line feed is no error",
+       ids + "a\t\t\t\t\n",
+       "a\tn.v.t.\tn.v.t.\t"},
+      {"one word and a tab is a short row; three fields keep two",
+       ids + "word\t\nA\tB\tC\nFiliaalnaam\tx\t\t\t",
+       ids.substr(0, ids.size() - 2) + "\nA\tB\nFiliaalnaam\tx\t\t"},
+      {"stale n.v.t. marks are patched again; true ones are dropped",
+       ids + "Filiaalnaam\tx\t\t\t\na\tn.v.t.\tn.v.t.\tNidrac\t\nb\tn.v.t.\tn.v.t.\tn.v.t.\t",
+       ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t\na\tNidrac (staand)\tn.v.t.\tNidrac"},
+      {"short rows above the header do not shield the first data rows",
+       ids + "note\t\nFiliaalnaam\t\nfilled\tv\tv\tNidrac\t\nempty\t\t\tNidrac\t",
+       ids.substr(0, ids.size() - 2) + "\nempty\tNidrac (staand)\tn.v.t.\tNidrac"},
+      {"empty lines in the preamble are passed over",
+       ids + "\n\nFiliaalnaam\tx\t\t\t\na\t\t\t\t",
+       ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t\na\tn.v.t.\tn.v.t.\t"},
+      {"nothing left: empty output",
+       ids + "a\tv\t\t\t", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(convertExport(c.input).output, c.output);
+  }
+}
+
+TEST(ConvertExportTest, EndsWithAnErrorThatSaysWhatAndWhere) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing identifier", "branch\tqel_ce_kassaenentree_covidscherm_klantklant\t\n",
+       "column \"qel_ce_kassaenentree_covidscherm_medewerker\" not found in line 1"},
+      {"empty file", "", "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1"},
+      {"invalid UTF-8", ids + "Filiaalnaam\tx\t\na\t\xE9t\xE9\t\t\t\t",
+       "line 3: invalid UTF-8 at byte 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT([&] { (void)convertExport(c.input); },
+                ThrowsMessage<std::runtime_error>(StrEq(c.message)));
+  }
+
+  // Line numbers count every input line, the empty and the dropped ones too.
+  EXPECT_THAT([&] { (void)convertExport(ids + "\nFiliaalnaam\tx\t\nok\t\t\t\t\nshort\t\t\t"); },
+              ThrowsMessage<std::out_of_range>(
+                  StrEq("line 5: no field 4 for column "
+                        "\"qel_ce_kassaenentree_covidscherm_typescherm\" (the row has 3 fields)")));
+}
+
+}  // namespace
+}  // namespace conversion

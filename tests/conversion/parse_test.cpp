@@ -1,0 +1,68 @@
+#include "conversion/parse.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "conversion/utf8.h"
+
+namespace conversion {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+TEST(ParseRowsTest, CutsLinesAndFieldsAndDiscardsTheLastField) {
+  struct Case {
+    std::string_view text;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"", {{}}},
+      {"a", {{}}},
+      {"a\t", {{"a"}}},
+      {"a\tb", {{"a"}}},
+      {"a\tb\tc", {{"a", "b"}}},
+      {"a\tb\t", {{"a", "b"}}},
+      {"\t\t", {{"", ""}}},
+      {"a\tb\n", {{"a"}, {}}},  // a final line feed gives an empty last row
+      {"a\tb\n\nc\td\te", {{"a"}, {}, {"c", "d"}}},
+      {"a\r\tb\r\n", {{"a\r"}, {}}},  // carriage returns are ordinary text
+      {"\n\n", {{}, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(parseRows(c.text), c.rows);
+  }
+}
+
+TEST(ParseRowsTest, FieldsViewTheInputText) {
+  const std::string text = "alpha\tbeta\tgamma\n";
+  const Rows rows = parseRows(text);
+  ASSERT_EQ(rows.front().size(), 2u);
+  EXPECT_EQ(rows.front()[1].data(), text.data() + 6);
+}
+
+TEST(CheckUtf8Test, AcceptsValidTextAndNamesTheFirstBadByte) {
+  EXPECT_NO_THROW(checkUtf8("caf\xC3\xA9 \xF0\x9F\x8F\xAA\t\n"));
+  EXPECT_NO_THROW(checkUtf8(""));
+
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"\xFF", "line 1: invalid UTF-8 at byte 1"},
+      {"ab\ncd\nef\xC3", "line 3: invalid UTF-8 at byte 3"},     // cut at the very end
+      {"a\n\xC3\xA9xy\xE2\x82z", "line 2: invalid UTF-8 at byte 5"},  // cut in the middle
+      {"\xC0\xAF", "line 1: invalid UTF-8 at byte 1"},           // overlong
+      {"x\xED\xA0\x80", "line 1: invalid UTF-8 at byte 2"},      // surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_THAT([&] { checkUtf8(c.text); },
+                ThrowsMessage<std::runtime_error>(testing::StrEq(std::string(c.message))));
+  }
+}
+
+}  // namespace
+}  // namespace conversion

@@ -1,0 +1,67 @@
+#include "conversion/patch.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace conversion {
+namespace {
+
+struct PatchCase {
+  const char* name;
+  std::string_view type;
+  std::string_view customer;
+  std::string_view employee;
+};
+
+void PrintTo(const PatchCase& c, std::ostream* out) { *out << c.name; }
+
+const PatchCase patchCases[] = {
+    {"Empty", "", "n.v.t.", "n.v.t."},
+    {"NotApplicable", "n.v.t.", "n.v.t.", "n.v.t."},
+    {"Koopmans", "Koopmans (hangend)", "Koopmans (hangend)", "n.v.t."},
+    {"Nidrac", "Nidrac", "Nidrac (staand)", "n.v.t."},
+    {"PanOstem", "Pan Ostem", "n.v.t.", "Pan Oston"},
+    // Near misses: only exact, case-sensitive, whole-field matches count.
+    {"PanOston", "Pan Oston", "#####", "#####"},
+    {"NidracStaand", "Nidrac (staand)", "#####", "#####"},
+    {"KoopmansLowerCase", "koopmans (hangend)", "#####", "#####"},
+    {"NidracTrailingSpace", "Nidrac ", "#####", "#####"},
+    {"NotApplicableUpperCase", "N.V.T.", "#####", "#####"},
+    {"Space", " ", "#####", "#####"},
+};
+
+class PatchTableTest : public testing::TestWithParam<PatchCase> {};
+
+TEST_P(PatchTableTest, FillsBothScreenColumnsFromTheType) {
+  const PatchCase& c = GetParam();
+  Rows rows = {{"ids", "a", "b", "c"}, {"row", "", "", c.type}};
+  patchRows(rows, 1, {1, 2, 3});
+  EXPECT_EQ(rows[1], (Row{"row", c.customer, c.employee, c.type}));
+  EXPECT_EQ(rows[0], (Row{"ids", "a", "b", "c"}));  // rows above the first data row untouched
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PatchTableTest, testing::ValuesIn(patchCases),
+                         [](const testing::TestParamInfo<PatchCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(PatchRowsTest, ReadsTheTypeBeforeWritingWhenColumnsCoincide) {
+  // The type column is the customer column: the rule is chosen by the type as read.
+  Rows rows = {{"Nidrac", "x"}};
+  patchRows(rows, 0, {0, 1, 0});
+  EXPECT_EQ(rows[0], (Row{"Nidrac (staand)", "n.v.t."}));
+
+  // Both screen columns in one place: the employee value is written last.
+  rows = {{"Pan Ostem", "x"}};
+  patchRows(rows, 0, {1, 1, 0});
+  EXPECT_EQ(rows[0], (Row{"Pan Ostem", "Pan Oston"}));
+}
+
+TEST(PatchRowsTest, ThrowsForARowWithoutTheColumns) {
+  Rows rows = {{"a", "b"}};
+  EXPECT_THROW(patchRows(rows, 0, {1, 2, 3}), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace conversion
