@@ -4,79 +4,46 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "report/cell.h"
 
 namespace report {
-namespace {
 
 using conversion::Row;
 using conversion::Rows;
 
-struct Column {
-  std::size_t width = 1;
-  bool rightAligned = true;
-};
-
 // Widths over all rows; alignment over the rows below the first. Cells missing from a short
 // row are empty: no width, and numeric, so they change neither.
-std::vector<Column> layoutColumns(const Rows& rows) {
+Table::Table(const Rows& rows) : m_rows(rows) {
+  if (rows.empty()) throw std::invalid_argument("rows: Must not be empty");
+
   std::size_t count = 0;
   for (const Row& row : rows) count = std::max(count, row.size());
-
-  std::vector<Column> columns(count);
+  m_columns.resize(count);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows[r];
     for (std::size_t c = 0; c < row.size(); ++c) {
-      Column& column = columns[c];
+      Column& column = m_columns[c];
       column.width = std::max(column.width, utf16Length(row[c]));
       if (r > 0 && column.rightAligned) column.rightAligned = isNumericCell(row[c]);
     }
   }
   if (rows.size() == 1) {
-    for (Column& column : columns) column.rightAligned = false;
-  }
-  return columns;
-}
-
-void appendRow(std::string& text, const Row& row, const std::vector<Column>& columns) {
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (c > 0) text += " | ";
-    const std::string_view cell = c < row.size() ? row[c] : std::string_view{};
-    const std::size_t padding = columns[c].width - utf16Length(cell);
-    if (columns[c].rightAligned) text.append(padding, ' ');
-    text += cell;
-    if (!columns[c].rightAligned) text.append(padding, ' ');
+    for (Column& column : m_columns) column.rightAligned = false;
   }
 }
 
-// Dashes fill each column and the spaces around its bars, so the divider's bars stand under
-// the row lines' bars.
-void appendDivider(std::string& text, const std::vector<Column>& columns) {
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    const bool last = c + 1 == columns.size();
-    text.append(columns[c].width + 2 - (c == 0 ? 1 : 0) - (last ? 1 : 0), '-');
-    if (!last) text += '|';
-  }
-}
-
-}  // namespace
-
-void writeTable(const Rows& rows, std::ostream& out) {
-  if (rows.empty()) throw std::invalid_argument("rows: Must not be empty");
-  const std::vector<Column> columns = layoutColumns(rows);
-
+void Table::write(std::ostream& out) const {
   // Lines are gathered into large chunks: one write per chunk, not per cell or line.
   constexpr std::size_t chunkSize = std::size_t{1} << 16;
   std::string chunk;
   chunk.reserve(chunkSize);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
+  for (std::size_t r = 0; r < m_rows.size(); ++r) {
     if (r > 0) chunk += '\n';
-    appendRow(chunk, rows[r], columns);
-    if (r == 0 && rows.size() > 1) {
+    appendRow(chunk, m_rows[r]);
+    if (r == 0 && m_rows.size() > 1) {
       chunk += '\n';
-      appendDivider(chunk, columns);
+      appendDivider(chunk);
     }
     if (chunk.size() >= chunkSize) {
       out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -86,9 +53,30 @@ void writeTable(const Rows& rows, std::ostream& out) {
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
+void Table::appendRow(std::string& text, const Row& row) const {
+  for (std::size_t c = 0; c < m_columns.size(); ++c) {
+    if (c > 0) text += " | ";
+    const std::string_view cell = c < row.size() ? row[c] : std::string_view{};
+    const std::size_t padding = m_columns[c].width - utf16Length(cell);
+    if (m_columns[c].rightAligned) text.append(padding, ' ');
+    text += cell;
+    if (!m_columns[c].rightAligned) text.append(padding, ' ');
+  }
+}
+
+// Dashes fill each column and the spaces around its bars, so the divider's bars stand under
+// the row lines' bars.
+void Table::appendDivider(std::string& text) const {
+  for (std::size_t c = 0; c < m_columns.size(); ++c) {
+    const bool last = c + 1 == m_columns.size();
+    text.append(m_columns[c].width + 2 - (c == 0 ? 1 : 0) - (last ? 1 : 0), '-');
+    if (!last) text += '|';
+  }
+}
+
 std::string formatTable(const Rows& rows) {
   std::ostringstream text;
-  writeTable(rows, text);
+  Table(rows).write(text);
   return std::move(text).str();
 }
 

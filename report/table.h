@@ -1,21 +1,42 @@
 #pragma once
 // The aligned text table that a run prints of its rows.
 
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "conversion/rows.h"
 
 namespace report {
 
-/// Writes the aligned table of `rows` to `out`: one line per row, cells padded to their
-/// column's width in UTF-16 code units and separated by " | ", a divider line after the first
-/// row, no line feed after the last line. A column is right-aligned when every cell below the
-/// first row is numeric (cell.h); missing cells of short rows count as empty.
-/// Throws std::invalid_argument naming `rows` when `rows` is empty; nothing is written then.
-void writeTable(const conversion::Rows& rows, std::ostream& out);
+/// The aligned table of some rows: one line per row, cells padded to their column's width in
+/// UTF-16 code units and separated by " | ", a divider line after the first row. A column is
+/// right-aligned when every cell below the first row is numeric (cell.h); missing cells of
+/// short rows count as empty.
+class Table {
+ public:
+  /// Measures `rows`, which must outlive the table.
+  /// Throws std::invalid_argument naming `rows` when `rows` is empty.
+  explicit Table(const conversion::Rows& rows);
 
-/// Returns the text that writeTable writes. Throws as writeTable does.
+  /// Writes the table to `out` in large chunks, with no line feed after the last line.
+  void write(std::ostream& out) const;
+
+ private:
+  struct Column {
+    std::size_t width = 1;
+    bool rightAligned = true;
+  };
+
+  void appendRow(std::string& text, const conversion::Row& row) const;
+  void appendDivider(std::string& text) const;
+
+  const conversion::Rows& m_rows;
+  std::vector<Column> m_columns;
+};
+
+/// Returns the text of the table of `rows`. Throws as Table does.
 std::string formatTable(const conversion::Rows& rows);
 
 }  // namespace report

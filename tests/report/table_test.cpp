@@ -58,17 +58,15 @@ TEST(FormatTableTest, LaysOutEdgeCases) {
 TEST(FormatTableTest, StreamsLargeTablesWhole) {
   Rows rows(20'000, {"cell", "12345"});
   std::ostringstream out;
-  writeTable(rows, out);
+  Table(rows).write(out);
   const std::string text = out.str();
   EXPECT_EQ(text.size(), 20'001u * 13 - 1);  // 20,000 lines and the divider, 12 bytes + LF each
   EXPECT_EQ(text.substr(text.size() - 13), "\ncell | 12345");
 }
 
 TEST(FormatTableTest, RejectsAnEmptyList) {
-  std::ostringstream out;
-  EXPECT_THAT([&] { writeTable({}, out); },
+  EXPECT_THAT([] { (void)formatTable({}); },
               ThrowsMessage<std::invalid_argument>(StrEq("rows: Must not be empty")));
-  EXPECT_TRUE(out.str().empty());
 }
 
 }  // namespace
