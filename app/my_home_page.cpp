@@ -1,0 +1,90 @@
+#include "app/my_home_page.h"
+
+#include <utility>
+
+#include <QGraphicsDropShadowEffect>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int buttonSize = 56;
+constexpr int buttonMargin = 16;
+
+// A white plus, drawn so that the button carries no text of its own.
+QIcon plusIcon() {
+  constexpr int side = 48;
+  QPixmap pixmap(side, side);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(side / 2, 10, side / 2, side - 10);
+  painter.drawLine(10, side / 2, side - 10, side / 2);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+MyHomePage::MyHomePage(QString title, RunSetup setup, QWidget* parent)
+    : QWidget(parent), m_title(std::move(title)), m_runSetup(std::move(setup)) {
+  setWindowTitle(m_title);
+  resize(560, 380);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new MyHomePageState(*this));
+}
+
+MyHomePageState::MyHomePageState(MyHomePage& page) : m_page(page) {
+  setObjectName(QStringLiteral("homePageState"));
+  setAttribute(Qt::WA_StyledBackground);  // lets the style sheet paint the background
+  build();
+}
+
+void MyHomePageState::build() {
+  setStyleSheet(QStringLiteral(
+      "#homePageState { background: #f4f6f8; }"
+      "#topBar { background: #1f4e5f; color: white; font-size: 17px; font-weight: 600;"
+      "          padding: 0 20px; min-height: 56px; }"
+      "#runButton { background: #e8833a; border: none; border-radius: 28px; }"
+      "#runButton:hover { background: #f0924d; }"
+      "#runButton:pressed { background: #cf6f2a; }"));
+
+  auto* topBar = new QLabel(m_page.title());
+  topBar->setObjectName(QStringLiteral("topBar"));
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("body"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(topBar);
+  layout->addWidget(body, 1);
+
+  // The button floats over the body, outside the layout; resizeEvent keeps it in its corner.
+  m_runButton = new QToolButton(this);
+  m_runButton->setObjectName(QStringLiteral("runButton"));
+  m_runButton->setToolTip(QStringLiteral("Run"));
+  m_runButton->setIcon(plusIcon());
+  m_runButton->setIconSize(QSize(24, 24));
+  m_runButton->setFixedSize(buttonSize, buttonSize);
+  m_runButton->setCursor(Qt::PointingHandCursor);
+  auto* shadow = new QGraphicsDropShadowEffect(m_runButton);
+  shadow->setBlurRadius(12);
+  shadow->setOffset(0, 3);
+  shadow->setColor(QColor(0, 0, 0, 90));
+  m_runButton->setGraphicsEffect(shadow);
+  connect(m_runButton, &QAbstractButton::clicked, this, &MyHomePageState::ON_Click);
+}
+
+void MyHomePageState::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  m_runButton->move(width() - buttonSize - buttonMargin, height() - buttonSize - buttonMargin);
+  m_runButton->raise();
+}
+
+void MyHomePageState::ON_Click() { startRun(m_page.runSetup(), this); }

@@ -1,0 +1,206 @@
+// The window and the runs its button starts, with temporary paths and captured output.
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sstream>
+
+#include "app/my_app.h"
+#include "app/my_home_page.h"
+#include "app/run.h"
+#include "conversion/constants.h"
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fixture(const char* name) { return readFile(QStringLiteral(KORVEX_TEST_DATA "/") + name); }
+
+// A page whose runs read and write in a fresh directory and print into strings.
+struct Harness {
+  QTemporaryDir dir;
+  std::ostringstream report;
+  std::ostringstream errors;
+  QString input = dir.filePath(QStringLiteral("export.tsv"));
+  QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
+  MyHomePage page{QStringLiteral("title"), RunSetup{input, output, &report, &errors}};
+
+  QAbstractButton* runButton() {
+    return page.findChild<QAbstractButton*>(QStringLiteral("runButton"));
+  }
+  void press() { QTest::mouseClick(runButton(), Qt::LeftButton); }
+  int errorLines() const { return static_cast<int>(std::ranges::count(errors.str(), '\n')); }
+};
+
+const std::string expectedReport = "\n" + fixture("export-report.txt").toStdString() + "\n";
+
+}  // namespace
+
+class MyHomePageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void showsTheTitleAndTheRunButtonOnly();
+  void theProgramUsesTheFixedPaths();
+  void aPressConvertsTheExportAndPrintsTheReport();
+  void twoQuickPressesGiveTwoIdenticalReports();
+  void aFailedRunWritesNothingAndTheNextRunWorks_data();
+  void aFailedRunWritesNothingAndTheNextRunWorks();
+  void aFailedSaveStillPrintsTheReport_data();
+  void aFailedSaveStillPrintsTheReport();
+  void anEmptyResultWritesAnEmptyFileAndPrintsNoTable();
+  void aRunWhoseWindowIsGoneIsAbandoned();
+};
+
+void MyHomePageTest::showsTheTitleAndTheRunButtonOnly() {
+  QCOMPARE(MyApp::title(), QStringLiteral("KORVEX - patch QEL export covidscherm"));
+  Harness h;
+  h.page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&h.page));
+  QCOMPARE(h.page.windowTitle(), QStringLiteral("title"));
+
+  const auto labels = h.page.findChildren<QLabel*>();
+  QCOMPARE(labels.size(), 1);
+  QCOMPARE(labels.front()->text(), QStringLiteral("title"));
+
+  QAbstractButton* run = h.runButton();
+  QVERIFY(run);
+  QCOMPARE(run->toolTip(), QStringLiteral("Run"));
+  QVERIFY(run->text().isEmpty());
+  QVERIFY(!run->icon().isNull());
+  QVERIFY(run->isVisible() && run->isEnabled());
+
+  // The button keeps to the lower-right corner when the window is resized.
+  for (const QSize size : {QSize(400, 300), QSize(900, 700)}) {
+    h.page.resize(size);
+    QTRY_COMPARE(h.page.width(), size.width());
+    const QRect area = run->parentWidget()->rect();
+    QCOMPARE(area.right() - run->geometry().right(), 16);
+    QCOMPARE(area.bottom() - run->geometry().bottom(), 16);
+  }
+}
+
+void MyHomePageTest::theProgramUsesTheFixedPaths() {
+  const auto page = MyApp().build();
+  QCOMPARE(page->title(), MyApp::title());
+  QCOMPARE(page->runSetup().inputPath,
+           QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17.tsv"));
+  QCOMPARE(page->runSetup().outputPath,
+           QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv"));
+}
+
+void MyHomePageTest::aPressConvertsTheExportAndPrintsTheReport() {
+  Harness h;
+  writeFile(h.input, fixture("export.tsv"));
+  h.press();
+  QTRY_COMPARE(h.report.str(), expectedReport);
+  QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
+  QCOMPARE(h.errors.str(), std::string());
+}
+
+void MyHomePageTest::twoQuickPressesGiveTwoIdenticalReports() {
+  Harness h;
+  writeFile(h.input, fixture("export.tsv"));
+  h.press();
+  h.press();
+  QTRY_COMPARE(h.report.str(), expectedReport + expectedReport);
+  QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
+  QTRY_COMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);  // no temporary files left
+  QCOMPARE(h.errors.str(), std::string());
+}
+
+void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks_data() {
+  QTest::addColumn<QByteArray>("input");  // empty: no input file
+  QTest::addColumn<QString>("error");
+  QTest::newRow("missing input") << QByteArray() << QStringLiteral("cannot open file \"");
+  QTest::newRow("invalid UTF-8") << QByteArray("ids\t\n\xC3(\t\n")
+                                 << QStringLiteral("line 2: invalid UTF-8 at byte 1");
+  QTest::newRow("short data row")
+      << fixture("export.tsv").append("Kort\tkort\t\n")
+      << QStringLiteral("line 14: no field 4 for column \"qel_ce_kassaenentree_covidscherm_klantklant\"");
+}
+
+void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks() {
+  QFETCH(QByteArray, input);
+  QFETCH(QString, error);
+  Harness h;
+  if (!input.isEmpty()) writeFile(h.input, input);
+  h.press();
+  QTRY_COMPARE(h.errorLines(), 1);
+  QVERIFY2(QString::fromStdString(h.errors.str()).startsWith("korvex: " + error),
+           h.errors.str().c_str());
+  QCOMPARE(h.report.str(), std::string());
+  QVERIFY(!QFile::exists(h.output));
+  QVERIFY(h.runButton()->isEnabled());
+
+  writeFile(h.input, fixture("export.tsv"));
+  h.press();
+  QTRY_COMPARE(h.report.str(), expectedReport);
+  QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
+  QCOMPARE(h.errorLines(), 1);
+}
+
+void MyHomePageTest::aFailedSaveStillPrintsTheReport_data() {
+  QTest::addColumn<bool>("directoryAtOutput");
+  QTest::newRow("output directory missing") << false;
+  QTest::newRow("a directory at the output path") << true;
+}
+
+void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
+  QFETCH(bool, directoryAtOutput);
+  Harness h;
+  writeFile(h.input, fixture("export.tsv"));
+  QString output = h.dir.filePath(QStringLiteral("missing/out.tsv"));
+  if (directoryAtOutput) {
+    output = h.output;
+    QVERIFY(QDir(h.dir.path()).mkdir(QStringLiteral("export-converted.tsv")));
+    writeFile(output + QStringLiteral("/kept.txt"), "earlier");
+  }
+  MyHomePage page(QStringLiteral("title"), RunSetup{h.input, output, &h.report, &h.errors});
+  QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("runButton")), Qt::LeftButton);
+
+  QTRY_COMPARE(h.report.str(), expectedReport);
+  QTRY_COMPARE(h.errorLines(), 1);
+  QVERIFY2(h.errors.str().starts_with("korvex: cannot write file \"" + output.toStdString() + "\": "),
+           h.errors.str().c_str());
+  if (directoryAtOutput) QCOMPARE(readFile(output + QStringLiteral("/kept.txt")), "earlier");
+  QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.tsv")});
+}
+
+void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
+  Harness h;
+  writeFile(h.output, "earlier output");
+  writeFile(h.input, "ids\tqel_ce_kassaenentree_covidscherm_klantklant\t"
+                     "qel_ce_kassaenentree_covidscherm_medewerker\t"
+                     "qel_ce_kassaenentree_covidscherm_typescherm\t\n");
+  h.press();
+  QTRY_COMPARE(h.errors.str(), std::string("korvex: rows: Must not be empty\n"));
+  QTRY_VERIFY(QFile::exists(h.output) && readFile(h.output).isEmpty());
+  QCOMPARE(h.report.str(), std::string());
+}
+
+void MyHomePageTest::aRunWhoseWindowIsGoneIsAbandoned() {
+  Harness h;
+  writeFile(h.input, fixture("export.tsv"));
+  auto* context = new QObject;
+  QFuture<void> run = startRun(h.page.runSetup(), context);
+  delete context;
+  QTRY_VERIFY(run.isFinished());
+  QCOMPARE(h.report.str(), std::string());
+  QVERIFY(!QFile::exists(h.output));
+}
+
+QTEST_MAIN(MyHomePageTest)
+#include "my_home_page_test.moc"
