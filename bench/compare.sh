@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Times one whole korvex run (read, convert, safe save, report to /dev/null) against
+# `cat IN > OUT` and against the same conversion in awk, alternating the runs, warm cache.
+# Usage: bench/compare.sh [ROWS [COLUMNS [RUNS]]]   (default 1000000 40 5)
+# Needs the release build: cmake --preset release && cmake --build --preset release
+set -euo pipefail
+
+rows=${1:-1000000}
+columns=${2:-40}
+runs=${3:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+bin=${KORVEX_BENCH_BIN:-$here/../build/release/bench}
+work=${KORVEX_BENCH_DIR:-/tmp/korvex-bench}
+mkdir -p "$work"
+for tool in "$bin/korvex_bench_run" "$bin/korvex_bench_generate" /usr/bin/time; do
+  [ -x "$tool" ] || { echo "compare.sh: $tool is missing (see the usage line)" >&2; exit 1; }
+done
+
+# make_input ROWS COLUMNS: prints the path of a synthetic export of that size, made once.
+make_input() {
+  local file="$work/export-$1x$2.tsv"
+  [ -s "$file" ] || "$bin/korvex_bench_generate" "$1" "$2" 1 > "$file"
+  echo "$file"
+}
+
+# measure NAME COMMAND...: runs it once, appends "seconds kilobytes" to $work/NAME.times.
+measure() {
+  local name=$1; shift
+  /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" > /dev/null 2> "$work/$name.err" \
+    || { echo "compare.sh: $name failed:" >&2; cat "$work/$name.err" >&2; exit 1; }
+  cat "$work/time.out" >> "$work/$name.times"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column_of() { awk -v c="$1" '{ print $c }' "$work/$2.times"; }
+
+input=$(make_input "$rows" "$columns")
+small=$(make_input $((rows / 10)) "$columns")
+size_kb=$(( $(stat -c %s "$input") / 1024 ))
+rm -f "$work"/*.times
+cat "$input" "$small" > /dev/null  # warm the page cache
+
+for _ in $(seq "$runs"); do
+  measure cat sh -c 'cat "$1" > "$2"' sh "$input" "$work/out-cat.tsv"
+  measure korvex "$bin/korvex_bench_run" "$input" "$work/out-korvex.tsv"
+  measure korvex-tenth "$bin/korvex_bench_run" "$small" "$work/out-small.tsv"
+  measure awk awk -f "$here/convert.awk" "$input" "$input"
+done
+# awk writes to standard output, which measure discards: write it once more for the check.
+awk -f "$here/convert.awk" "$input" "$input" > "$work/out-awk.tsv"
+cmp -s "$work/out-awk.tsv" "$work/out-korvex.tsv" \
+  || { echo "compare.sh: awk and korvex outputs differ" >&2; exit 1; }
+
+cat_s=$(column_of 1 cat | median)
+korvex_s=$(column_of 1 korvex | median)
+tenth_s=$(column_of 1 korvex-tenth | median)
+awk_s=$(column_of 1 awk | median)
+korvex_kb=$(column_of 2 korvex | median)
+
+echo "input: $rows rows x $columns columns, $((size_kb / 1024)) MiB; $(nproc) cores; median of $runs runs"
+printf '%-28s %8s s  %8s MiB\n' "cat IN > OUT" "$cat_s" "$(( $(column_of 2 cat | median) / 1024 ))"
+printf '%-28s %8s s  %8s MiB\n' "korvex (report to /dev/null)" "$korvex_s" "$((korvex_kb / 1024))"
+printf '%-28s %8s s  %8s MiB\n' "awk conversion (no report)" "$awk_s" "$(( $(column_of 2 awk | median) / 1024 ))"
+awk -v c="$cat_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" 'BEGIN {
+  printf "korvex / cat:           %6.2f\n", k / c
+  printf "awk / korvex:           %6.2f\n", a / k
+  printf "peak memory / input:    %6.2f\n", m / s
+  printf "10x rows / time ratio:  %6.2f  (%s s for a tenth of the rows)\n", k / t, t
+}'
+echo "outputs of awk and korvex: identical"

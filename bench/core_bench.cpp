@@ -1,0 +1,87 @@
+// Throughput of the core's steps on synthetic exports of 1k, 100k and 1M rows x 40 columns.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <ostream>
+#include <streambuf>
+
+#include "bench/generate.h"
+#include "conversion/convert.h"
+#include "conversion/utf8.h"
+#include "conversion/serialize.h"
+#include "report/table.h"
+
+namespace {
+
+constexpr std::size_t columns = 40;
+
+const std::string& exportOf(std::size_t rows) {
+  static std::map<std::size_t, std::string> cache;
+  auto [it, added] = cache.try_emplace(rows);
+  if (added) it->second = bench::generateExport(rows, columns, 1);
+  return it->second;
+}
+
+// Counts what is written and throws it away, like a report sent to /dev/null.
+class NullBuffer : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int_type overflow(int_type c) override { return c; }
+};
+
+void setBytes(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void BM_CheckUtf8(benchmark::State& state) {
+  const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) conversion::checkUtf8(text);
+  setBytes(state, text.size());
+}
+
+void BM_ConvertExport(benchmark::State& state) {
+  const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(conversion::convertExport(text));
+  setBytes(state, text.size());
+}
+
+// Bytes of the converted rows, as the output file gets them.
+std::size_t outputSize(const conversion::Conversion& result) {
+  std::size_t size = 0;
+  conversion::serializeRows(result.size(), result.rows(),
+                            [&size](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+void BM_SerializeRows(benchmark::State& state) {
+  const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
+  const conversion::Conversion result = conversion::convertExport(text);
+  for (auto _ : state) {
+    conversion::serializeRows(result.size(), result.rows(),
+                              [](std::string_view piece) { benchmark::DoNotOptimize(piece); });
+  }
+  setBytes(state, outputSize(result));
+}
+
+void BM_ReportTable(benchmark::State& state) {
+  const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
+  const conversion::Conversion result = conversion::convertExport(text);
+  NullBuffer sink;
+  std::ostream out(&sink);
+  for (auto _ : state) report::Table(result.size(), result.rows()).write(out);
+  setBytes(state, outputSize(result));
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CheckUtf8)->Apply(sizes);
+BENCHMARK(BM_ConvertExport)->Apply(sizes);
+BENCHMARK(BM_SerializeRows)->Apply(sizes);
+BENCHMARK(BM_ReportTable)->Apply(sizes);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,16 @@
+#pragma once
+// Synthetic QEL exports of any size, the same for the same arguments on every platform.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+/// Returns an export of an identifier line, a preamble line, a header row and `rows` data
+/// rows of `columns` fields each (at least 8), every line ending in a tab and a line feed.
+/// Data rows mix screen types and filled, empty and "n.v.t." screen columns; text fields
+/// carry accented and non-BMP characters, and some columns are numeric.
+std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t seed);
+
+}  // namespace bench
