@@ -2,48 +2,46 @@
 
 #include <iostream>
 #include <memory>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include <QException>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
 #include <QSaveFile>
 #include <QtConcurrent>
 
+#include "app/file_error.h"
+#include "app/input_text.h"
 #include "conversion/constants.h"
 #include "conversion/convert.h"
+#include "conversion/serialize.h"
 #include "report/table.h"
 
 namespace {
 
-[[noreturn]] void throwFileError(std::string_view what, const QString& path,
-                                 const QFileDevice& file) {
-  throw std::runtime_error(std::string(what) + " file \"" + path.toStdString() +
-                           "\": " + file.errorString().toStdString());
-}
+// The input text and the rows kept from it, shared by the report and the save, which read both
+// at once on two threads and never change them.
+struct Converted {
+  explicit Converted(InputText read)
+      : input(std::move(read)), conversion(conversion::convertExport(input.text())) {}
 
-QByteArray readInput(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throwFileError("cannot open", path, file);
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throwFileError("cannot read", path, file);
-  return bytes;
-}
+  const InputText input;
+  const conversion::Conversion conversion;
+};
 
 // QSaveFile writes a temporary file beside the target and renames it over the target only
 // when everything was written: a failed save leaves the earlier output as it was.
-void saveOutput(const QString& path, const std::string& text) {
+void saveOutput(const QString& path, const std::shared_ptr<const Converted>& converted) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) throwFileError("cannot write", path, file);
-  const auto size = static_cast<qint64>(text.size());
-  if (file.write(text.data(), size) != size || !file.commit()) {
-    throwFileError("cannot write", path, file);
-  }
+  const conversion::Conversion& rows = converted->conversion;
+  conversion::serializeRows(rows.size(), rows.rows(), [&](std::string_view piece) {
+    const auto size = static_cast<qint64>(piece.size());
+    if (file.write(piece.data(), size) != size) throwFileError("cannot write", path, file);
+  });
+  if (!file.commit()) throwFileError("cannot write", path, file);
 }
 
 // Calls `then` with `future` on `context`'s thread once it has finished. The watcher is a child
@@ -59,8 +57,8 @@ void whenFinished(QFuture<T> future, QObject* context, Then then) {
   watcher->setFuture(std::move(future));
 }
 
-void printReport(const conversion::Rows& rows, std::ostream& out) {
-  const report::Table table(rows);  // rejects an empty list before anything is printed
+void printReport(const conversion::Conversion& rows, std::ostream& out) {
+  const report::Table table(rows.size(), rows.rows());  // rejects no rows before printing
   out << '\n';
   table.write(out);
   out << '\n';
@@ -102,13 +100,12 @@ QFuture<void> startRun(const RunSetup& setup, QObject* context) {
   });
 
   whenFinished(
-      QtConcurrent::run(readInput, setup.inputPath), context,
-      [setup, context, done](QFuture<QByteArray> read) {
+      QtConcurrent::run(&InputText::read, setup.inputPath), context,
+      [setup, context, done](QFuture<InputText> read) {
         try {
-          const QByteArray text = read.result();  // rethrows the read's error
-          conversion::Conversion result = conversion::convertExport(
-              std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-          whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, std::move(result.output)),
+          // read.result() rethrows the read's error.
+          const auto converted = std::make_shared<const Converted>(read.takeResult());
+          whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, converted),
                        context, [errors = setup.errors, done](QFuture<void> save) {
                          try {
                            save.waitForFinished();  // rethrows the save's error
@@ -116,7 +113,7 @@ QFuture<void> startRun(const RunSetup& setup, QObject* context) {
                            reportFailure(*errors, std::current_exception());
                          }
                        });
-          printReport(result.rows, *setup.report);
+          printReport(converted->conversion, *setup.report);
         } catch (...) {
           reportFailure(*setup.errors, std::current_exception());
         }

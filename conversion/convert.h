@@ -1,22 +1,40 @@
 #pragma once
 // One conversion of a whole export text, without any I/O.
 
-#include <string>
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
+#include "conversion/locate.h"
 #include "conversion/rows.h"
 
 namespace conversion {
 
-/// What a conversion produces: the rows that remain, and their export text.
-struct Conversion {
-  Rows rows;           ///< views into the input text and into constants
-  std::string output;  ///< the converted export
+/// The rows that a conversion keeps. Each is remembered by its input line alone and cut again
+/// when asked for, so that a large export never holds a view of every field at once.
+class Conversion {
+ public:
+  Conversion(std::vector<std::string_view> lines, std::size_t firstDataRow, Columns columns);
+
+  /// Returns the number of rows kept.
+  std::size_t size() const { return m_lines.size(); }
+
+  /// Fills `row` with kept row `index` as converted: its fields view the input text, and the
+  /// patch's values view constants. Returns `row`.
+  Row& rowAt(std::size_t index, Row& row) const;
+
+  /// Returns rowAt as a RowAt for this conversion, which must outlive it.
+  RowAt rows() const;
+
+ private:
+  std::vector<std::string_view> m_lines;  // kept lines, in input order
+  std::size_t m_firstDataRow;             // kept lines from here on are patched
+  Columns m_columns;
 };
 
-/// Converts the export `text`: checks that it is UTF-8, parses it, finds the first data row
-/// and the columns, drops the rows that need no patching and patches the rest.
-/// The rows view `text`, which must outlive them. Throws std::runtime_error for invalid UTF-8
+/// Converts the export `text`: checks that it is UTF-8, finds the first data row and the
+/// columns, drops short rows and, among the data rows, those that need no patching.
+/// The result views `text`, which must outlive it. Throws std::runtime_error for invalid UTF-8
 /// or a missing column identifier, std::out_of_range for a data row that lacks a column.
 Conversion convertExport(std::string_view text);
 

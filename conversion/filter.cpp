@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "conversion/constants.h"
 
@@ -21,6 +20,12 @@ void requireField(const Row& row, std::size_t line, std::size_t column, std::str
 
 bool isShortRow(const Row& row) { return row.size() < minFields; }
 
+void requireColumns(const Row& row, std::size_t line, const Columns& columns) {
+  requireField(row, line, columns.customer, customerScreenId);
+  requireField(row, line, columns.employee, employeeScreenId);
+  requireField(row, line, columns.type, screenTypeId);
+}
+
 bool isFilledRow(const Row& row, const Columns& columns) {
   const std::string_view customer = row[columns.customer];
   const std::string_view employee = row[columns.employee];
@@ -30,28 +35,6 @@ bool isFilledRow(const Row& row, const Columns& columns) {
     return false;
   }
   return !customer.empty() || !employee.empty();
-}
-
-std::size_t dropRows(Rows& rows, std::size_t firstDataRow, const Columns& columns) {
-  std::size_t kept = 0;
-  std::size_t keptBeforeData = 0;
-  for (std::size_t position = 0; position < rows.size(); ++position) {
-    Row& row = rows[position];
-    if (isShortRow(row)) continue;
-    if (position >= firstDataRow) {
-      const std::size_t line = position + 1;
-      requireField(row, line, columns.customer, customerScreenId);
-      requireField(row, line, columns.employee, employeeScreenId);
-      requireField(row, line, columns.type, screenTypeId);
-      if (isFilledRow(row, columns)) continue;
-    } else {
-      ++keptBeforeData;
-    }
-    if (kept != position) rows[kept] = std::move(row);
-    ++kept;
-  }
-  rows.resize(kept);
-  return keptBeforeData;
 }
 
 }  // namespace conversion

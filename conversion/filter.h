@@ -1,5 +1,5 @@
 #pragma once
-// Dropping the rows that need no patching.
+// Deciding which rows need no patching and leave the result.
 
 #include <cstddef>
 
@@ -11,17 +11,13 @@ namespace conversion {
 /// Returns true when `row` has fewer fields than a kept row needs.
 bool isShortRow(const Row& row);
 
+/// Throws std::out_of_range naming the 1-based `line`, the column and the row's width when
+/// `row` lacks one of the three columns.
+void requireColumns(const Row& row, std::size_t line, const Columns& columns);
+
 /// Returns true when the data row `row` already carries screen values and so leaves the result:
 /// a value in either screen column, except "n.v.t." in both with a type other than "n.v.t.".
 /// `row` must have all three columns.
 bool isFilledRow(const Row& row, const Columns& columns);
-
-/// Removes short rows anywhere and filled rows from `firstDataRow` on, keeping the order of
-/// the rest. `rows` are as parsed, one per input line, so positions are line numbers - 1.
-/// Returns where the data rows start in the shortened list: the number of kept rows that stood
-/// before `firstDataRow`.
-/// Throws std::out_of_range naming the line and the column when a data row that is not short
-/// lacks one of the columns; `rows` are then left in an unspecified order.
-std::size_t dropRows(Rows& rows, std::size_t firstDataRow, const Columns& columns);
 
 }  // namespace conversion

@@ -5,30 +5,34 @@
 #include <string>
 
 #include "conversion/constants.h"
+#include "conversion/parse.h"
 
 namespace conversion {
 
-std::size_t findFirstRow(const Rows& rows) {
-  const auto header = std::ranges::find_if(
-      rows, [](const Row& row) { return !row.empty() && row.front() == headerHeading; });
-  return header == rows.end() ? 0 : static_cast<std::size_t>(header - rows.begin()) + 1;
+std::size_t findFirstRow(std::string_view text) {
+  std::size_t line = 0;
+  for (std::size_t start = 0; start != text.npos; ++line) {
+    // The first field is the heading exactly when a tab ends it.
+    const std::string_view rest = nextLine(text, start);
+    if (rest.starts_with(headerHeading) && rest.substr(headerHeading.size()).starts_with(fieldSeparator)) {
+      return line + 1;
+    }
+  }
+  return 0;
 }
 
-std::size_t findColumn(const Rows& rows, std::string_view id) {
-  if (!rows.empty()) {
-    const Row& ids = rows.front();
-    if (const auto it = std::ranges::find(ids, id); it != ids.end()) {
-      return static_cast<std::size_t>(it - ids.begin());
-    }
+std::size_t findColumn(const Row& ids, std::string_view id) {
+  if (const auto it = std::ranges::find(ids, id); it != ids.end()) {
+    return static_cast<std::size_t>(it - ids.begin());
   }
   // Falling back to some column would overwrite real data with patch values.
   throw std::runtime_error("column \"" + std::string(id) + "\" not found in line 1");
 }
 
-Columns findColumns(const Rows& rows) {
-  const std::size_t customer = findColumn(rows, customerScreenId);
-  const std::size_t employee = findColumn(rows, employeeScreenId);
-  return {customer, employee, findColumn(rows, screenTypeId)};
+Columns findColumns(const Row& ids) {
+  const std::size_t customer = findColumn(ids, customerScreenId);
+  const std::size_t employee = findColumn(ids, employeeScreenId);
+  return {customer, employee, findColumn(ids, screenTypeId)};
 }
 
 }  // namespace conversion

@@ -15,16 +15,16 @@ struct Columns {
   std::size_t type;      ///< screen-type column
 };
 
-/// Returns the position just after the first row whose first field is the header heading, or
-/// 0 when no row has it. Rows without fields are not the header row and are passed over.
-std::size_t findFirstRow(const Rows& rows);
+/// Returns the number of the line just after the first line whose first field is the header
+/// heading (counting from 0), or 0 when no line has it. Lines without fields are passed over.
+std::size_t findFirstRow(std::string_view text);
 
-/// Returns the index of the first field of row 0 equal to `id`.
-/// Throws std::runtime_error naming `id` when row 0 has no such field (or there is no row 0).
-std::size_t findColumn(const Rows& rows, std::string_view id);
+/// Returns the index of the first field of `ids`, the identifier line, equal to `id`.
+/// Throws std::runtime_error naming `id` when there is no such field.
+std::size_t findColumn(const Row& ids, std::string_view id);
 
 /// Returns the customer-screen, employee-screen and screen-type columns, found in that order.
 /// Throws as findColumn does.
-Columns findColumns(const Rows& rows);
+Columns findColumns(const Row& ids);
 
 }  // namespace conversion

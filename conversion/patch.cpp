@@ -29,13 +29,10 @@ ScreenValues screenValuesFor(std::string_view type) {
   return {unknownType, unknownType};
 }
 
-void patchRows(Rows& rows, std::size_t firstDataRow, const Columns& columns) {
-  for (std::size_t position = firstDataRow; position < rows.size(); ++position) {
-    Row& row = rows[position];
-    const ScreenValues values = screenValuesFor(row.at(columns.type));
-    row.at(columns.customer) = values.customer;
-    row.at(columns.employee) = values.employee;
-  }
+void patchRow(Row& row, const Columns& columns) {
+  const ScreenValues values = screenValuesFor(row[columns.type]);
+  row[columns.customer] = values.customer;
+  row[columns.employee] = values.employee;
 }
 
 }  // namespace conversion

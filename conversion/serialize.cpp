@@ -4,22 +4,34 @@
 
 namespace conversion {
 
-std::string serializeRows(const Rows& rows) {
-  std::size_t size = 0;
-  for (const Row& row : rows) {
-    size += row.size() + 1;  // separators, one too many per row and for the last row
-    for (std::string_view field : row) size += field.size();
+void appendRow(std::string& text, const Row& row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) text += fieldSeparator;
+    text += row[i];
   }
+}
 
-  std::string text;
-  text.reserve(size);
-  for (const Row& row : rows) {
-    if (&row != &rows.front()) text += lineSeparator;
-    for (const std::string_view& field : row) {
-      if (&field != &row.front()) text += fieldSeparator;
-      text += field;
+void serializeRows(std::size_t count, const RowAt& rowAt, const TextSink& sink) {
+  constexpr std::size_t pieceSize = std::size_t{1} << 16;
+  std::string piece;
+  piece.reserve(2 * pieceSize);
+  Row scratch;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) piece += lineSeparator;
+    appendRow(piece, rowAt(i, scratch));
+    if (piece.size() >= pieceSize) {
+      sink(piece);
+      piece.clear();
     }
   }
+  if (!piece.empty()) sink(piece);
+}
+
+std::string serializeRows(const Rows& rows) {
+  std::string text;
+  serializeRows(
+      rows.size(), [&rows](std::size_t i, Row&) -> const Row& { return rows[i]; },
+      [&text](std::string_view piece) { text += piece; });
   return text;
 }
 

@@ -1,7 +1,5 @@
 #include "report/cell.h"
 
-#include <cstdint>
-
 namespace report {
 namespace {
 
@@ -27,16 +25,6 @@ bool consumeOne(std::string_view& text, std::string_view choices) {
 }
 
 }  // namespace
-
-std::size_t utf16Length(std::string_view cell) {
-  std::size_t length = 0;
-  for (const char c : cell) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    // Count characters by their lead bytes; four-byte sequences need a surrogate pair.
-    length += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
-  }
-  return length;
-}
 
 bool isNumericCell(std::string_view cell) {
   if (cell.empty()) return true;

@@ -8,7 +8,16 @@ namespace report {
 
 /// Returns the length of the UTF-8 text `cell` in UTF-16 code units: one per character, two
 /// for a character outside the Basic Multilingual Plane. `cell` must be valid UTF-8.
-std::size_t utf16Length(std::string_view cell);
+/// Inline: the table asks it twice for every cell.
+inline std::size_t utf16Length(std::string_view cell) {
+  std::size_t length = 0;
+  for (const char c : cell) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Count characters by their lead bytes; four-byte sequences need a surrogate pair.
+    length += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+  }
+  return length;
+}
 
 /// Returns true when `cell` is empty or reads as a whole as a number: an integer with an
 /// optional sign, decimal or 0x/0X hexadecimal, or a decimal floating-point number with an

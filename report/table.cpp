@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "report/cell.h"
 
@@ -14,21 +15,21 @@ using conversion::Rows;
 
 // Widths over all rows; alignment over the rows below the first. Cells missing from a short
 // row are empty: no width, and numeric, so they change neither.
-Table::Table(const Rows& rows) : m_rows(rows) {
-  if (rows.empty()) throw std::invalid_argument("rows: Must not be empty");
+Table::Table(std::size_t count, conversion::RowAt rowAt)
+    : m_count(count), m_rowAt(std::move(rowAt)) {
+  if (count == 0) throw std::invalid_argument("rows: Must not be empty");
 
-  std::size_t count = 0;
-  for (const Row& row : rows) count = std::max(count, row.size());
-  m_columns.resize(count);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows[r];
+  Row scratch;
+  for (std::size_t r = 0; r < count; ++r) {
+    const Row& row = m_rowAt(r, scratch);
+    if (row.size() > m_columns.size()) m_columns.resize(row.size());
     for (std::size_t c = 0; c < row.size(); ++c) {
       Column& column = m_columns[c];
       column.width = std::max(column.width, utf16Length(row[c]));
       if (r > 0 && column.rightAligned) column.rightAligned = isNumericCell(row[c]);
     }
   }
-  if (rows.size() == 1) {
+  if (count == 1) {
     for (Column& column : m_columns) column.rightAligned = false;
   }
 }
@@ -38,10 +39,11 @@ void Table::write(std::ostream& out) const {
   constexpr std::size_t chunkSize = std::size_t{1} << 16;
   std::string chunk;
   chunk.reserve(chunkSize);
-  for (std::size_t r = 0; r < m_rows.size(); ++r) {
+  Row scratch;
+  for (std::size_t r = 0; r < m_count; ++r) {
     if (r > 0) chunk += '\n';
-    appendRow(chunk, m_rows[r]);
-    if (r == 0 && m_rows.size() > 1) {
+    appendRow(chunk, m_rowAt(r, scratch));
+    if (r == 0 && m_count > 1) {
       chunk += '\n';
       appendDivider(chunk);
     }
@@ -76,7 +78,7 @@ void Table::appendDivider(std::string& text) const {
 
 std::string formatTable(const Rows& rows) {
   std::ostringstream text;
-  Table(rows).write(text);
+  Table(rows.size(), [&rows](std::size_t i, Row&) -> const Row& { return rows[i]; }).write(text);
   return std::move(text).str();
 }
 

@@ -16,9 +16,9 @@ namespace report {
 /// short rows count as empty.
 class Table {
  public:
-  /// Measures `rows`, which must outlive the table.
-  /// Throws std::invalid_argument naming `rows` when `rows` is empty.
-  explicit Table(const conversion::Rows& rows);
+  /// Measures the `count` rows that `rowAt` gives; `rowAt` must outlive the table.
+  /// Throws std::invalid_argument naming `rows` when `count` is 0.
+  Table(std::size_t count, conversion::RowAt rowAt);
 
   /// Writes the table to `out` in large chunks, with no line feed after the last line.
   void write(std::ostream& out) const;
@@ -32,7 +32,8 @@ class Table {
   void appendRow(std::string& text, const conversion::Row& row) const;
   void appendDivider(std::string& text) const;
 
-  const conversion::Rows& m_rows;
+  std::size_t m_count;
+  conversion::RowAt m_rowAt;
   std::vector<Column> m_columns;
 };
 

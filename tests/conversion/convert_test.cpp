@@ -1,10 +1,11 @@
 #include "conversion/convert.h"
+#include "conversion/serialize.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace conversion {
@@ -14,9 +15,20 @@ using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
 std::string readFixture(const std::string& name) {
-  std::ifstream in(std::string(KORVEX_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return {std::istreambuf_iterator<char>(in), {}};
+  const std::filesystem::path path = std::filesystem::path(KORVEX_TEST_DATA) / name;
+  std::string text(std::filesystem::file_size(path), '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  EXPECT_TRUE(in) << path;
+  return text;
+}
+
+// The text of a conversion's rows, as the output file gets it.
+std::string outputOf(const std::string& input) {
+  const Conversion result = convertExport(input);
+  std::string text;
+  serializeRows(result.size(), result.rows(), [&text](std::string_view piece) { text += piece; });
+  return text;
 }
 
 // An identifier line naming the customer, employee and type columns 1, 2 and 3.
@@ -25,10 +37,7 @@ const std::string ids =
     "qel_ce_kassaenentree_covidscherm_medewerker\tqel_ce_kassaenentree_covidscherm_typescherm\t\n";
 
 TEST(ConvertExportTest, ConvertsTheFixtureExport) {
-  const std::string input = readFixture("export.tsv");
-  const Conversion result = convertExport(input);
-  EXPECT_EQ(result.output, readFixture("export-converted.tsv"));
-  EXPECT_EQ(result.rows.size(), 9u);
+  EXPECT_EQ(outputOf(readFixture("export.tsv")), readFixture("export-converted.tsv"));
 }
 
 TEST(ConvertExportTest, FollowsTheExportRules) {
@@ -64,7 +73,7 @@ TEST(ConvertExportTest, FollowsTheExportRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(convertExport(c.input).output, c.output);
+    EXPECT_EQ(outputOf(c.input), c.output);
   }
 }
 

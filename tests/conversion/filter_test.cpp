@@ -36,46 +36,18 @@ TEST(IsFilledRowTest, KeepsEmptyScreensAndStaleNotApplicableMarks) {
   }
 }
 
-TEST(DropRowsTest, DropsShortRowsEverywhereAndFilledRowsFromTheFirstDataRow) {
-  Rows rows = {
-      {"ids", "a", "b", "c"},          // 0: identifier line
-      {"only"},                        // 1: short, dropped
-      {"Filiaalnaam", "x", "y", "z"},  // 2: header
-      {"keep", "", "", "Nidrac"},      // 3: first data row
-      {},                              // 4: short, dropped
-      {"drop", "v", "", "Nidrac"},     // 5: filled, dropped
-      {"keep", "n.v.t.", "n.v.t.", "Nidrac"},
-  };
-  const std::size_t firstDataRow = dropRows(rows, 3, columns);
-  const Rows expected = {
-      {"ids", "a", "b", "c"},
-      {"Filiaalnaam", "x", "y", "z"},
-      {"keep", "", "", "Nidrac"},
-      {"keep", "n.v.t.", "n.v.t.", "Nidrac"},
-  };
-  EXPECT_EQ(rows, expected);
-  EXPECT_EQ(firstDataRow, 2u);  // moved up with the short row dropped above it
+TEST(RequireColumnsTest, NamesTheLineTheColumnAndTheRowWidth) {
+  EXPECT_NO_THROW(requireColumns({"a", "", "", ""}, 1, columns));
+  EXPECT_THAT([] { requireColumns({"bad", ""}, 4, columns); },
+              ThrowsMessage<std::out_of_range>(StrEq("line 4: no field 3 for column "
+                                                     "\"qel_ce_kassaenentree_covidscherm_medewerker\" "
+                                                     "(the row has 2 fields)")));
 }
 
-TEST(DropRowsTest, RowsAboveTheFirstDataRowNeedNoColumns) {
-  Rows rows = {{"ids", "a"}, {"Filiaalnaam", "x"}, {"keep", "", "", ""}};
-  EXPECT_EQ(dropRows(rows, 2, columns), 2u);
-  EXPECT_EQ(rows.size(), 3u);
-}
-
-TEST(DropRowsTest, WithoutHeaderEveryRowIsADataRow) {
-  Rows rows = {{"ids", "qel_klant", "qel_mw", "qel_type"}, {"a", "", "", ""}, {"b", "x", "", ""}};
-  EXPECT_EQ(dropRows(rows, 0, columns), 0u);
-  EXPECT_EQ(rows, (Rows{{"a", "", "", ""}}));  // the identifier line holds values: dropped
-}
-
-TEST(DropRowsTest, ThrowsNamingTheLineAndColumnOfADataRowThatIsTooShort) {
-  Rows rows = {{"ids", "a", "b", "c"}, {"Filiaalnaam", "x"}, {"ok", "", "", ""}, {"bad", ""}};
-  EXPECT_THAT(
-      [&] { (void)dropRows(rows, 2, columns); },
-      ThrowsMessage<std::out_of_range>(StrEq("line 4: no field 3 for column "
-                                             "\"qel_ce_kassaenentree_covidscherm_medewerker\" "
-                                             "(the row has 2 fields)")));
+TEST(IsShortRowTest, NeedsTwoFields) {
+  EXPECT_TRUE(isShortRow({}));
+  EXPECT_TRUE(isShortRow({"a"}));
+  EXPECT_FALSE(isShortRow({"a", ""}));
 }
 
 }  // namespace

@@ -42,6 +42,27 @@ TEST(ParseRowsTest, FieldsViewTheInputText) {
   EXPECT_EQ(rows.front()[1].data(), text.data() + 6);
 }
 
+TEST(ParseRowTest, ReplacesTheFieldsOfAReusedRow) {
+  Row row = {"old", "fields", "here"};
+  parseRow("a\tb\t", row);
+  EXPECT_EQ(row, (Row{"a", "b"}));
+  parseRow("", row);
+  EXPECT_TRUE(row.empty());
+}
+
+TEST(ParseRowTest, StopsAfterTheFieldsAskedFor) {
+  Row row;
+  const std::string_view line = "a\tb\tc\td\te\tf\tg\th\ti\tj\t";  // tabs past the first 8 bytes
+  for (std::size_t limit : {0u, 1u, 2u, 7u, 10u, 11u}) {
+    SCOPED_TRACE(limit);
+    parseRow(line, row, limit);
+    EXPECT_EQ(row.size(), std::min<std::size_t>(limit, 10));
+    if (!row.empty()) {
+      EXPECT_EQ(row.back(), line.substr(2 * (row.size() - 1), 1));
+    }
+  }
+}
+
 TEST(CheckUtf8Test, AcceptsValidTextAndNamesTheFirstBadByte) {
   EXPECT_NO_THROW(checkUtf8("caf\xC3\xA9 \xF0\x9F\x8F\xAA\t\n"));
   EXPECT_NO_THROW(checkUtf8(""));

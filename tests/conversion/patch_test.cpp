@@ -35,10 +35,9 @@ class PatchTableTest : public testing::TestWithParam<PatchCase> {};
 
 TEST_P(PatchTableTest, FillsBothScreenColumnsFromTheType) {
   const PatchCase& c = GetParam();
-  Rows rows = {{"ids", "a", "b", "c"}, {"row", "", "", c.type}};
-  patchRows(rows, 1, {1, 2, 3});
-  EXPECT_EQ(rows[1], (Row{"row", c.customer, c.employee, c.type}));
-  EXPECT_EQ(rows[0], (Row{"ids", "a", "b", "c"}));  // rows above the first data row untouched
+  Row row = {"row", "", "", c.type, "rest"};
+  patchRow(row, {1, 2, 3});
+  EXPECT_EQ(row, (Row{"row", c.customer, c.employee, c.type, "rest"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PatchTableTest, testing::ValuesIn(patchCases),
@@ -46,21 +45,16 @@ INSTANTIATE_TEST_SUITE_P(Types, PatchTableTest, testing::ValuesIn(patchCases),
                            return std::string(param.param.name);
                          });
 
-TEST(PatchRowsTest, ReadsTheTypeBeforeWritingWhenColumnsCoincide) {
+TEST(PatchRowTest, ReadsTheTypeBeforeWritingWhenColumnsCoincide) {
   // The type column is the customer column: the rule is chosen by the type as read.
-  Rows rows = {{"Nidrac", "x"}};
-  patchRows(rows, 0, {0, 1, 0});
-  EXPECT_EQ(rows[0], (Row{"Nidrac (staand)", "n.v.t."}));
+  Row row = {"Nidrac", "x"};
+  patchRow(row, {0, 1, 0});
+  EXPECT_EQ(row, (Row{"Nidrac (staand)", "n.v.t."}));
 
   // Both screen columns in one place: the employee value is written last.
-  rows = {{"Pan Ostem", "x"}};
-  patchRows(rows, 0, {1, 1, 0});
-  EXPECT_EQ(rows[0], (Row{"Pan Ostem", "Pan Oston"}));
-}
-
-TEST(PatchRowsTest, ThrowsForARowWithoutTheColumns) {
-  Rows rows = {{"a", "b"}};
-  EXPECT_THROW(patchRows(rows, 0, {1, 2, 3}), std::out_of_range);
+  row = {"Pan Ostem", "x"};
+  patchRow(row, {1, 1, 0});
+  EXPECT_EQ(row, (Row{"Pan Ostem", "Pan Oston"}));
 }
 
 }  // namespace

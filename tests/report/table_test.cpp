@@ -56,9 +56,12 @@ TEST(FormatTableTest, LaysOutEdgeCases) {
 }
 
 TEST(FormatTableTest, StreamsLargeTablesWhole) {
-  Rows rows(20'000, {"cell", "12345"});
+  // Rows given one at a time, as a conversion gives them, through a reused scratch row.
   std::ostringstream out;
-  Table(rows).write(out);
+  Table(20'000, [](std::size_t, conversion::Row& scratch) -> const conversion::Row& {
+    scratch = {"cell", "12345"};
+    return scratch;
+  }).write(out);
   const std::string text = out.str();
   EXPECT_EQ(text.size(), 20'001u * 13 - 1);  // 20,000 lines and the divider, 12 bytes + LF each
   EXPECT_EQ(text.substr(text.size() - 13), "\ncell | 12345");
