@@ -32,48 +32,63 @@ Table::Table(std::size_t count, conversion::RowAt rowAt)
   if (count == 1) {
     for (Column& column : m_columns) column.rightAligned = false;
   }
+
+  // A UTF-8 character takes at most 3 bytes per UTF-16 unit, so a cell and its padding take at
+  // most 3 bytes per unit of the column's width.
+  for (const Column& column : m_columns) m_maxLineBytes += 3 * column.width + 3;
+  m_maxLineBytes += 1;
 }
 
 void Table::write(std::ostream& out) const {
-  // Lines are gathered into large chunks: one write per chunk, not per cell or line.
+  // Lines are gathered into large chunks: one write per chunk, not per cell or line. Each line
+  // is written straight into the buffer, which has room for the longest possible line (the
+  // divider included) as long as less than a chunk is waiting.
   constexpr std::size_t chunkSize = std::size_t{1} << 16;
-  std::string chunk;
-  chunk.reserve(chunkSize);
+  std::vector<char> buffer(chunkSize + m_maxLineBytes);
+  char* const begin = buffer.data();
+  char* end = begin;
+  auto makeRoom = [&] {
+    if (static_cast<std::size_t>(end - begin) < chunkSize) return;
+    out.write(begin, end - begin);
+    end = begin;
+  };
+
   Row scratch;
   for (std::size_t r = 0; r < m_count; ++r) {
-    if (r > 0) chunk += '\n';
-    appendRow(chunk, m_rowAt(r, scratch));
+    makeRoom();
+    if (r > 0) *end++ = '\n';
+    end = writeRow(end, m_rowAt(r, scratch));
     if (r == 0 && m_count > 1) {
-      chunk += '\n';
-      appendDivider(chunk);
-    }
-    if (chunk.size() >= chunkSize) {
-      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      chunk.clear();
+      makeRoom();
+      *end++ = '\n';
+      end = writeDivider(end);
     }
   }
-  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  out.write(begin, end - begin);
 }
 
-void Table::appendRow(std::string& text, const Row& row) const {
+char* Table::writeRow(char* to, const Row& row) const {
   for (std::size_t c = 0; c < m_columns.size(); ++c) {
-    if (c > 0) text += " | ";
+    if (c > 0) to = std::copy_n(" | ", 3, to);
     const std::string_view cell = c < row.size() ? row[c] : std::string_view{};
     const std::size_t padding = m_columns[c].width - utf16Length(cell);
-    if (m_columns[c].rightAligned) text.append(padding, ' ');
-    text += cell;
-    if (!m_columns[c].rightAligned) text.append(padding, ' ');
+    if (m_columns[c].rightAligned) to = std::fill_n(to, padding, ' ');
+    to = std::copy(cell.begin(), cell.end(), to);
+    if (!m_columns[c].rightAligned) to = std::fill_n(to, padding, ' ');
   }
+  return to;
 }
 
 // Dashes fill each column and the spaces around its bars, so the divider's bars stand under
 // the row lines' bars.
-void Table::appendDivider(std::string& text) const {
+char* Table::writeDivider(char* to) const {
   for (std::size_t c = 0; c < m_columns.size(); ++c) {
     const bool last = c + 1 == m_columns.size();
-    text.append(m_columns[c].width + 2 - (c == 0 ? 1 : 0) - (last ? 1 : 0), '-');
-    if (!last) text += '|';
+    const std::size_t dashes = m_columns[c].width + 2 - (c == 0 ? 1 : 0) - (last ? 1 : 0);
+    to = std::fill_n(to, dashes, '-');
+    if (!last) *to++ = '|';
   }
+  return to;
 }
 
 std::string formatTable(const Rows& rows) {

@@ -29,12 +29,13 @@ class Table {
     bool rightAligned = true;
   };
 
-  void appendRow(std::string& text, const conversion::Row& row) const;
-  void appendDivider(std::string& text) const;
+  char* writeRow(char* to, const conversion::Row& row) const;
+  char* writeDivider(char* to) const;
 
   std::size_t m_count;
   conversion::RowAt m_rowAt;
   std::vector<Column> m_columns;
+  std::size_t m_maxLineBytes = 0;  // no row's line, with its line feed, is longer
 };
 
 /// Returns the text of the table of `rows`. Throws as Table does.

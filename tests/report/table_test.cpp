@@ -67,6 +67,16 @@ TEST(FormatTableTest, StreamsLargeTablesWhole) {
   EXPECT_EQ(text.substr(text.size() - 13), "\ncell | 12345");
 }
 
+TEST(FormatTableTest, WritesLinesLongerThanAChunk) {
+  const conversion::Row wide(30'000, "\xE2\x82\xAC");  // 90 KB of three-byte characters
+  const Rows rows = {wide, wide, wide};
+  const std::string text = formatTable(rows);
+  const std::size_t line = 30'000 * 3 + 29'999 * 3;  // cells and " | " separators
+  const std::size_t divider = 2 + 29'998 * 3 + 2 + 29'999;
+  EXPECT_EQ(text.size(), 3 * line + divider + 3);
+  EXPECT_EQ(text.substr(line, 4), "\n--|");
+}
+
 TEST(FormatTableTest, RejectsAnEmptyList) {
   EXPECT_THAT([] { (void)formatTable({}); },
               ThrowsMessage<std::invalid_argument>(StrEq("rows: Must not be empty")));
