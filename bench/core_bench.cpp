@@ -73,6 +73,32 @@ void BM_ReportTable(benchmark::State& state) {
   setBytes(state, outputSize(result));
 }
 
+// Converts and lays out `text` whole, as a run does, with the report thrown away.
+void convertAndReport(benchmark::State& state, const std::string& text) {
+  NullBuffer sink;
+  std::ostream out(&sink);
+  for (auto _ : state) {
+    const conversion::Conversion result = conversion::convertExport(text);
+    report::Table(result.size(), result.rows()).write(out);
+  }
+  setBytes(state, text.size());
+}
+
+// One data row whose last column holds a field of range(0) bytes: time should grow linearly.
+void BM_LongLine(benchmark::State& state) {
+  const std::string ids =
+      "a\tqel_ce_kassaenentree_covidscherm_klantklant\tqel_ce_kassaenentree_covidscherm_medewerker"
+      "\tqel_ce_kassaenentree_covidscherm_typescherm\tb\t\n";
+  const std::string text = ids + "x\t\t\tNidrac\t" +
+                           std::string(static_cast<std::size_t>(state.range(0)), 'y') + "\t\n";
+  convertAndReport(state, text);
+}
+
+// 20 data rows of range(0) columns: time should grow linearly with the columns.
+void BM_WideRows(benchmark::State& state) {
+  convertAndReport(state, bench::generateExport(20, static_cast<std::size_t>(state.range(0)), 1));
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }
@@ -83,5 +109,7 @@ BENCHMARK(BM_CheckUtf8)->Apply(sizes);
 BENCHMARK(BM_ConvertExport)->Apply(sizes);
 BENCHMARK(BM_SerializeRows)->Apply(sizes);
 BENCHMARK(BM_ReportTable)->Apply(sizes);
+BENCHMARK(BM_LongLine)->Arg(5'000'000)->Arg(50'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideRows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

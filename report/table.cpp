@@ -1,6 +1,7 @@
 #include "report/table.h"
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -20,23 +21,28 @@ Table::Table(std::size_t count, conversion::RowAt rowAt)
   if (count == 0) throw std::invalid_argument("rows: Must not be empty");
 
   Row scratch;
+  std::size_t maxExtraBytes = 0;  // bytes beyond one per UTF-16 unit, in the worst row
   for (std::size_t r = 0; r < count; ++r) {
     const Row& row = m_rowAt(r, scratch);
     if (row.size() > m_columns.size()) m_columns.resize(row.size());
+    std::size_t extraBytes = 0;
     for (std::size_t c = 0; c < row.size(); ++c) {
       Column& column = m_columns[c];
-      column.width = std::max(column.width, utf16Length(row[c]));
+      const std::size_t length = utf16Length(row[c]);
+      column.width = std::max(column.width, length);
+      extraBytes += row[c].size() - length;
       if (r > 0 && column.rightAligned) column.rightAligned = isNumericCell(row[c]);
     }
+    maxExtraBytes = std::max(maxExtraBytes, extraBytes);
   }
   if (count == 1) {
     for (Column& column : m_columns) column.rightAligned = false;
   }
 
-  // A UTF-8 character takes at most 3 bytes per UTF-16 unit, so a cell and its padding take at
-  // most 3 bytes per unit of the column's width.
-  for (const Column& column : m_columns) m_maxLineBytes += 3 * column.width + 3;
-  m_maxLineBytes += 1;
+  // A line has one byte per UTF-16 unit of the widths, its row's extra bytes, the separators
+  // and a line feed. The divider is no longer.
+  m_maxLineBytes = maxExtraBytes + 3 * m_columns.size() + 1;
+  for (const Column& column : m_columns) m_maxLineBytes += column.width;
 }
 
 void Table::write(std::ostream& out) const {
@@ -44,8 +50,9 @@ void Table::write(std::ostream& out) const {
   // is written straight into the buffer, which has room for the longest possible line (the
   // divider included) as long as less than a chunk is waiting.
   constexpr std::size_t chunkSize = std::size_t{1} << 16;
-  std::vector<char> buffer(chunkSize + m_maxLineBytes);
-  char* const begin = buffer.data();
+  // Not initialised: the pages of an unusually long line's room are touched only if used.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize + m_maxLineBytes);
+  char* const begin = buffer.get();
   char* end = begin;
   auto makeRoom = [&] {
     if (static_cast<std::size_t>(end - begin) < chunkSize) return;
