@@ -1,5 +1,6 @@
 # make run: install what is missing, build, start the window.
 # make test: install what is missing, build, run every test (also under ASan and UBSan).
+# make bench: the release build with the benchmarks of bench/.
 JOBS ?= 2
 
 .PHONY: all deps build run test test-asan bench clean

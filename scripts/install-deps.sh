@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev               # the window (Qt 6 Widgets, Concurrent, Test)
   libutfcpp-dev                        # UTF-8 validation in the core
   googletest libgtest-dev libgmock-dev # unit tests
-  libbenchmark-dev                     # bench/
+  libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)
 )
 
 missing=()
