@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include "app/file_error.h"
@@ -33,15 +34,28 @@ struct Converted {
 
 // QSaveFile writes a temporary file beside the target and renames it over the target only
 // when everything was written: a failed save leaves the earlier output as it was.
+// Unbuffered, so that every write reaches the file system and reports its own failure: with a
+// buffer, Qt 6.4's commit() ignores a failed final flush (a full disk) and renames a truncated
+// file over the target.
 void saveOutput(const QString& path, const std::shared_ptr<const Converted>& converted) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throwFileError("cannot write", path, file);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    throwFileError("cannot write", path, file);
+  }
   const conversion::Conversion& rows = converted->conversion;
   conversion::serializeRows(rows.size(), rows.rows(), [&](std::string_view piece) {
     const auto size = static_cast<qint64>(piece.size());
     if (file.write(piece.data(), size) != size) throwFileError("cannot write", path, file);
   });
   if (!file.commit()) throwFileError("cannot write", path, file);
+}
+
+// A read may never end: opening a FIFO that nobody writes to blocks. Reads therefore run on a
+// pool of their own that is never destroyed, so the program's exit does not wait for them.
+// Saves always end; they run on the global pool, which exit waits for, so none is cut short.
+QThreadPool* readPool() {
+  static auto* const pool = new QThreadPool;
+  return pool;
 }
 
 // Calls `then` with `future` on `context`'s thread once it has finished. The watcher is a child
@@ -100,7 +114,7 @@ QFuture<void> startRun(const RunSetup& setup, QObject* context) {
   });
 
   whenFinished(
-      QtConcurrent::run(&InputText::read, setup.inputPath), context,
+      QtConcurrent::run(readPool(), &InputText::read, setup.inputPath), context,
       [setup, context, done](QFuture<InputText> read) {
         try {
           // read.result() rethrows the read's error.
