@@ -1,9 +1,12 @@
 # make run: install what is missing, build, start the window.
 # make test: install what is missing, build, run every test (also under ASan and UBSan).
 # make bench: the release build with the benchmarks of bench/.
+# make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
 JOBS ?= 2
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := conversion_fuzz report_fuzz
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test bench fuzz clean
 
 all: build
 
@@ -24,6 +27,19 @@ test: deps
 bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$target build/fuzz/crashes && \
+	  echo "fuzzing $$target for $(FUZZ_SECONDS) s" && \
+	  build/fuzz/fuzz/$$target build/fuzz/corpus/$$target tests/data examples \
+	    -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/crashes/$$target- 2>build/fuzz/$$target.log \
+	    || { tail -40 build/fuzz/$$target.log; exit 1; }; \
+	  grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units" build/fuzz/$$target.log; \
+	done
 
 clean:
 	rm -rf build

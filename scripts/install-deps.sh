@@ -9,6 +9,7 @@ packages=(
   libutfcpp-dev                        # UTF-8 validation in the core
   googletest libgtest-dev libgmock-dev # unit tests
   libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)
+  clang-14 libclang-rt-14-dev          # fuzz/ (libFuzzer, ASan, UBSan)
 )
 
 missing=()

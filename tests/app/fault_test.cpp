@@ -68,6 +68,8 @@ class RunFaultTest : public QObject {
  private slots:
   void badInputEndsTheRunAndWritesNothing_data();
   void badInputEndsTheRunAndWritesNothing();
+  void anInputThatCannotBeReadEndsTheRun_data();
+  void anInputThatCannotBeReadEndsTheRun();
   void anInputRemovedBetweenRunsLeavesTheEarlierOutput();
   void twentyRunsAtOnceGiveTwentyReportsAndOneOutput();
   void fullDiskKeepsTheEarlierOutput();
@@ -102,6 +104,37 @@ void RunFaultTest::badInputEndsTheRunAndWritesNothing() {
   QCOMPARE(runs.error(), "korvex: " + error.toStdString() + "\n");
   QCOMPARE(runs.report.str(), std::string());
   QCOMPARE(runs.files(runs.dir.path()), QStringList{QStringLiteral("export.tsv")});
+}
+
+void RunFaultTest::anInputThatCannotBeReadEndsTheRun_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("a directory") << QStringLiteral("directory")
+                               << QStringLiteral("cannot open file \"%1\": file to open is a directory");
+  QTest::newRow("unreadable") << QStringLiteral("unreadable")
+                              << QStringLiteral("cannot open file \"%1\": Permission denied");
+  // Reading this process's memory from offset 0 fails with EIO.
+  QTest::newRow("a read that fails") << QStringLiteral("/proc/self/mem")
+                                     << QStringLiteral("cannot read file \"%1\": Input/output error");
+}
+
+void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
+  QFETCH(QString, kind);
+  QFETCH(QString, error);
+  Runs runs;
+  if (kind == QStringLiteral("directory")) {
+    QVERIFY(QFile::remove(runs.input));
+    QVERIFY(QDir(runs.dir.path()).mkdir(QStringLiteral("export.tsv")));
+  } else if (kind == QStringLiteral("unreadable")) {
+    if (geteuid() == 0) QSKIP("root reads anything");
+    QVERIFY(chmod(QFile::encodeName(runs.input).constData(), 0) == 0);
+  } else {
+    runs.input = kind;
+  }
+  runs.run();
+  QCOMPARE(runs.error(), "korvex: " + error.arg(runs.input).toStdString() + "\n");
+  QCOMPARE(runs.report.str(), std::string());
+  QVERIFY(!QFile::exists(runs.output));
 }
 
 void RunFaultTest::anInputRemovedBetweenRunsLeavesTheEarlierOutput() {

@@ -77,6 +77,33 @@ TEST(ConvertExportTest, FollowsTheExportRules) {
   }
 }
 
+TEST(ConvertExportTest, CarriesOddButValidBytesThrough) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"NUL bytes inside fields are text",
+       ids + "a\0b\t\t\tNi\0drac\t\n"s,
+       "a\0b\t#####\t#####\tNi\0drac"s},
+      // The carriage return of a CR LF line end belongs to the discarded last field.
+      {"CR LF line ends",
+       "branch\tqel_ce_kassaenentree_covidscherm_klantklant\t"
+       "qel_ce_kassaenentree_covidscherm_medewerker\tqel_ce_kassaenentree_covidscherm_typescherm"
+       "\t\r\nFiliaalnaam\tx\t\t\t\r\na\t\t\tNidrac\t\r\n",
+       ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t\na\tNidrac (staand)\tn.v.t.\tNidrac"},
+      {"a byte-order mark stays with the first field",
+       "\xEF\xBB\xBF" + ids + "Filiaalnaam\tx\t\t\t\n",
+       "\xEF\xBB\xBF" + ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outputOf(c.input), c.output);
+  }
+}
+
 TEST(ConvertExportTest, EndsWithAnErrorThatSaysWhatAndWhere) {
   struct Case {
     const char* name;
@@ -87,6 +114,9 @@ TEST(ConvertExportTest, EndsWithAnErrorThatSaysWhatAndWhere) {
       {"missing identifier", "branch\tqel_ce_kassaenentree_covidscherm_klantklant\t\n",
        "column \"qel_ce_kassaenentree_covidscherm_medewerker\" not found in line 1"},
       {"empty file", "", "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1"},
+      {"a byte-order mark on a needed identifier",
+       "\xEF\xBB\xBFqel_ce_kassaenentree_covidscherm_klantklant\t\n",
+       "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1"},
       {"invalid UTF-8", ids + "Filiaalnaam\tx\t\na\t\xE9t\xE9\t\t\t\t",
        "line 3: invalid UTF-8 at byte 3"},
   };

@@ -1,0 +1,82 @@
+#include "fuzz/checks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/cell.h"
+#include "report/table.h"
+
+namespace fuzz {
+namespace {
+
+// Splits `text` at line feeds.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == text.npos) return lines;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+conversion::Rows splitCompletely(std::string_view text) {
+  conversion::Rows rows;
+  if (text.empty()) return rows;
+  for (std::string_view line : linesOf(text)) {
+    conversion::Row& row = rows.emplace_back();
+    for (std::size_t from = 0;;) {
+      const std::size_t tab = line.find('\t', from);
+      row.push_back(line.substr(from, tab - from));
+      if (tab == line.npos) break;
+      from = tab + 1;
+    }
+  }
+  return rows;
+}
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property violated: %s\n", what);
+  std::abort();
+}
+
+void checkTable(const conversion::Rows& rows) {
+  const std::string table = report::formatTable(rows);
+  const std::vector<std::string_view> lines = linesOf(table);
+  require(lines.size() == rows.size() + (rows.size() > 1 ? 1 : 0), "one line per row + divider");
+  const std::size_t length = report::utf16Length(lines.front());
+  for (std::string_view line : lines) require(report::utf16Length(line) == length, "equal lengths");
+  if (rows.size() == 1) return;
+
+  // The divider holds only dashes and bars: its bars mark the column borders.
+  std::vector<std::size_t> bars;
+  for (std::size_t i = 0; i < lines[1].size(); ++i) {
+    if (lines[1][i] == '|') bars.push_back(i);
+    else require(lines[1][i] == '-', "divider of dashes and bars");
+  }
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    if (l == 1) continue;
+    const std::string_view line = lines[l];
+    std::size_t found = 0;
+    // Walk the line by characters, counting UTF-16 units, to each position of a divider bar.
+    for (std::size_t i = 0, units = 0; i < line.size() && found < bars.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(line[i]);
+      if ((byte & 0xC0) == 0x80) continue;  // inside a character
+      if (units == bars[found]) {
+        require(line[i] == '|' && line[i - 1] == ' ' && i + 1 < line.size() && line[i + 1] == ' ',
+                "bar under bar");
+        ++found;
+      }
+      units += byte >= 0xF0 ? 2 : 1;  // a surrogate pair beyond the BMP
+    }
+    require(found == bars.size(), "every bar on every line");
+  }
+}
+
+}  // namespace fuzz
