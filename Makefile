@@ -2,11 +2,13 @@
 # make test: install what is missing, build, run every test (also under ASan and UBSan).
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
+# make test-windows: the core's tests built for 64-bit Windows and run under wine.
+# make package: the .deb (build/package/); make package-test: install it with apt and start it.
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := conversion_fuzz report_fuzz
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test test-windows bench fuzz package package-test clean
 
 all: build
 
@@ -23,6 +25,22 @@ run: build
 test: deps
 	cmake --workflow --preset dev
 	cmake --workflow --preset asan
+
+test-windows:
+	@bash scripts/install-deps.sh windows
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	bash scripts/with-wine.sh ctest --preset windows
+
+package: deps
+	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack
+
+package-test: package
+	apt-get install -y -qq --reinstall ./build/package/korvex_*_amd64.deb
+	@bash scripts/smoke-test.sh korvex
 
 bench: deps
 	cmake --preset release

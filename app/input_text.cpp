@@ -11,28 +11,28 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
-#endif
 
 namespace {
-
 constexpr std::size_t hugePage = std::size_t{2} << 20;
-
 }  // namespace
+#endif
 
 void InputText::Free::operator()(char* data) const { std::free(data); }
 
 // A fresh block faults in page by page as the read fills it, and with 4 KiB pages that costs
-// more than the read itself for a large file. Large blocks are aligned so that the kernel can
-// back them with huge pages.
+// more than the read itself for a large file. On Linux, large blocks are aligned so that the
+// kernel can back them with huge pages. (Windows has no aligned_alloc, and no need of it here.)
 void InputText::reserve(std::size_t capacity) {
-  const bool large = capacity >= hugePage;
-  const std::size_t alignment = large ? hugePage : alignof(std::max_align_t);
-  capacity = (capacity + alignment - 1) / alignment * alignment;
-  auto* block = static_cast<char*>(std::aligned_alloc(alignment, capacity));
-  if (block == nullptr) throw std::bad_alloc();
+  char* block = nullptr;
 #ifdef __linux__
-  if (large) madvise(block, capacity, MADV_HUGEPAGE);  // a hint: without it, plain pages
+  if (capacity >= hugePage) {
+    capacity = (capacity + hugePage - 1) / hugePage * hugePage;
+    block = static_cast<char*>(std::aligned_alloc(hugePage, capacity));
+    if (block != nullptr) madvise(block, capacity, MADV_HUGEPAGE);  // a hint only
+  }
 #endif
+  if (block == nullptr) block = static_cast<char*>(std::malloc(capacity));
+  if (block == nullptr) throw std::bad_alloc();
   if (m_size > 0) std::memcpy(block, m_data.get(), m_size);
   m_data.reset(block);
   m_capacity = capacity;

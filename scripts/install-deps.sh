@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, what korvex needs to build, test and run.
+# Installs, from Debian's packages, what korvex needs to build, test and run; with the
+# argument "windows", what the Windows cross-build and its tests under wine need as well.
 # Installs only what is missing, so a machine that has everything is left alone.
 set -euo pipefail
 
@@ -10,7 +11,11 @@ packages=(
   googletest libgtest-dev libgmock-dev # unit tests
   libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)
   clang-14 libclang-rt-14-dev          # fuzz/ (libFuzzer, ASan, UBSan)
+  dpkg-dev                             # the .deb package: dpkg-shlibdeps finds its dependencies
 )
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)  # make test-windows
+fi
 
 missing=()
 for p in "${packages[@]}"; do
