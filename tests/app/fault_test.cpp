@@ -13,20 +13,9 @@
 #include <unistd.h>
 
 #include "app/run.h"
+#include "tests/app/files.h"
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray fixture(const char* name) { return readFile(QStringLiteral(KORVEX_TEST_DATA "/") + name); }
 
 const QByteArray converted = fixture("export-converted.tsv");
 
@@ -40,7 +29,9 @@ struct Runs {
   std::ostringstream errors;
   QObject context;
 
-  Runs() { writeFile(input, fixture("export.tsv")); }
+  Runs() {
+    if (!writeFile(input, fixture("export.tsv"))) qFatal("cannot write the test input");
+  }
 
   // Starts `count` runs at once and waits until all have finished, saves included.
   void run(int count = 1) {

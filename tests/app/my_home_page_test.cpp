@@ -11,22 +11,10 @@
 #include "app/my_app.h"
 #include "app/my_home_page.h"
 #include "app/run.h"
+#include "tests/app/files.h"
 #include "conversion/constants.h"
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray fixture(const char* name) { return readFile(QStringLiteral(KORVEX_TEST_DATA "/") + name); }
 
 // A page whose runs read and write in a fresh directory and print into strings.
 struct Harness {
@@ -103,7 +91,7 @@ void MyHomePageTest::theProgramUsesTheFixedPaths() {
 
 void MyHomePageTest::aPressConvertsTheExportAndPrintsTheReport() {
   Harness h;
-  writeFile(h.input, fixture("export.tsv"));
+  QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
   QTRY_COMPARE(h.report.str(), expectedReport);
   QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
@@ -112,7 +100,7 @@ void MyHomePageTest::aPressConvertsTheExportAndPrintsTheReport() {
 
 void MyHomePageTest::twoQuickPressesGiveTwoIdenticalReports() {
   Harness h;
-  writeFile(h.input, fixture("export.tsv"));
+  QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
   h.press();
   QTRY_COMPARE(h.report.str(), expectedReport + expectedReport);
@@ -136,7 +124,7 @@ void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks() {
   QFETCH(QByteArray, input);
   QFETCH(QString, error);
   Harness h;
-  if (!input.isEmpty()) writeFile(h.input, input);
+  if (!input.isEmpty()) QVERIFY(writeFile(h.input, input));
   h.press();
   QTRY_COMPARE(h.errorLines(), 1);
   QVERIFY2(QString::fromStdString(h.errors.str()).startsWith("korvex: " + error),
@@ -145,7 +133,7 @@ void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks() {
   QVERIFY(!QFile::exists(h.output));
   QVERIFY(h.runButton()->isEnabled());
 
-  writeFile(h.input, fixture("export.tsv"));
+  QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
   QTRY_COMPARE(h.report.str(), expectedReport);
   QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
@@ -161,12 +149,12 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport_data() {
 void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
   QFETCH(bool, directoryAtOutput);
   Harness h;
-  writeFile(h.input, fixture("export.tsv"));
+  QVERIFY(writeFile(h.input, fixture("export.tsv")));
   QString output = h.dir.filePath(QStringLiteral("missing/out.tsv"));
   if (directoryAtOutput) {
     output = h.output;
     QVERIFY(QDir(h.dir.path()).mkdir(QStringLiteral("export-converted.tsv")));
-    writeFile(output + QStringLiteral("/kept.txt"), "earlier");
+    QVERIFY(writeFile(output + QStringLiteral("/kept.txt"), "earlier"));
   }
   MyHomePage page(QStringLiteral("title"), RunSetup{h.input, output, &h.report, &h.errors});
   QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("runButton")), Qt::LeftButton);
@@ -181,10 +169,10 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
 
 void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
   Harness h;
-  writeFile(h.output, "earlier output");
-  writeFile(h.input, "ids\tqel_ce_kassaenentree_covidscherm_klantklant\t"
+  QVERIFY(writeFile(h.output, "earlier output"));
+  QVERIFY(writeFile(h.input, "ids\tqel_ce_kassaenentree_covidscherm_klantklant\t"
                      "qel_ce_kassaenentree_covidscherm_medewerker\t"
-                     "qel_ce_kassaenentree_covidscherm_typescherm\t\n");
+                     "qel_ce_kassaenentree_covidscherm_typescherm\t\n"));
   h.press();
   QTRY_COMPARE(h.errors.str(), std::string("korvex: rows: Must not be empty\n"));
   QTRY_VERIFY(QFile::exists(h.output) && readFile(h.output).isEmpty());
@@ -193,7 +181,7 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
 
 void MyHomePageTest::aRunWhoseWindowIsGoneIsAbandoned() {
   Harness h;
-  writeFile(h.input, fixture("export.tsv"));
+  QVERIFY(writeFile(h.input, fixture("export.tsv")));
   auto* context = new QObject;
   QFuture<void> run = startRun(h.page.runSetup(), context);
   delete context;
