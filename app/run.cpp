@@ -117,7 +117,7 @@ QFuture<void> startRun(const RunSetup& setup, QObject* context) {
       QtConcurrent::run(readPool(), &InputText::read, setup.inputPath), context,
       [setup, context, done](QFuture<InputText> read) {
         try {
-          // read.result() rethrows the read's error.
+          // takeResult() rethrows the read's error.
           const auto converted = std::make_shared<const Converted>(read.takeResult());
           whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, converted),
                        context, [errors = setup.errors, done](QFuture<void> save) {
