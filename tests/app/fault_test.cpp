@@ -44,12 +44,20 @@ struct Runs {
   }
 
   std::string error() const { return errors.str(); }
-  int errorLines() const { return static_cast<int>(std::ranges::count(errors.str(), '\n')); }
   QStringList files(const QString& path) const { return QDir(path).entryList(QDir::Files | QDir::Hidden); }
 };
 
 // The report of the fixture: a line feed, the table and a line feed.
-std::string fixtureReport() { return "\n" + fixture("export-report.txt").toStdString() + "\n"; }
+std::string fixtureReport() {
+  return (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
+}
+
+// Whether `errors` is one line that starts with "korvex: " and then `start`.
+bool isErrorLine(const std::string& errors, const QString& start) {
+  const QString text = QString::fromStdString(errors);
+  return text.startsWith(QStringLiteral("korvex: ") + start) && text.count('\n') == 1 &&
+         text.endsWith('\n');
+}
 
 }  // namespace
 
@@ -92,7 +100,7 @@ void RunFaultTest::badInputEndsTheRunAndWritesNothing() {
   Runs runs;
   QVERIFY(writeFile(runs.input, input));
   runs.run();
-  QCOMPARE(runs.error(), "korvex: " + error.toStdString() + "\n");
+  QCOMPARE(QString::fromStdString(runs.error()), QStringLiteral("korvex: %1\n").arg(error));
   QCOMPARE(runs.report.str(), std::string());
   QCOMPARE(runs.files(runs.dir.path()), QStringList{QStringLiteral("export.tsv")});
 }
@@ -123,7 +131,8 @@ void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
     runs.input = kind;
   }
   runs.run();
-  QCOMPARE(runs.error(), "korvex: " + error.arg(runs.input).toStdString() + "\n");
+  QCOMPARE(QString::fromStdString(runs.error()),
+           QStringLiteral("korvex: %1\n").arg(error.arg(runs.input)));
   QCOMPARE(runs.report.str(), std::string());
   QVERIFY(!QFile::exists(runs.output));
 }
@@ -134,10 +143,8 @@ void RunFaultTest::anInputRemovedBetweenRunsLeavesTheEarlierOutput() {
   QCOMPARE(readFile(runs.output), converted);
   QVERIFY(QFile::remove(runs.input));
   runs.run();
-  QVERIFY2(runs.error().starts_with("korvex: cannot open file \"" + runs.input.toStdString() +
-                                    "\": "),
+  QVERIFY2(isErrorLine(runs.error(), QStringLiteral("cannot open file \"%1\": ").arg(runs.input)),
            runs.error().c_str());
-  QCOMPARE(runs.errorLines(), 1);
   QCOMPARE(readFile(runs.output), converted);
 }
 
@@ -169,9 +176,7 @@ void RunFaultTest::fullDiskKeepsTheEarlierOutput() {
 
   runs.run();
   QCOMPARE(runs.report.str(), fixtureReport());
-  QCOMPARE(runs.errorLines(), 1);
-  QVERIFY2(runs.error().starts_with("korvex: cannot write file \"" + runs.output.toStdString() +
-                                    "\": "),
+  QVERIFY2(isErrorLine(runs.error(), QStringLiteral("cannot write file \"%1\": ").arg(runs.output)),
            runs.error().c_str());
   QCOMPARE(readFile(runs.output), QByteArray("earlier output"));
   QCOMPARE(runs.files(small), (QStringList{QStringLiteral("export-converted.tsv"),
@@ -192,8 +197,7 @@ void RunFaultTest::readOnlyDirectoryKeepsTheEarlierOutput() {
   runs.output = readOnly + QStringLiteral("/export-converted.tsv");
   runs.run();
   QCOMPARE(runs.report.str(), fixtureReport());
-  QCOMPARE(runs.errorLines(), 1);
-  QVERIFY2(runs.error().starts_with("korvex: cannot write file \""), runs.error().c_str());
+  QVERIFY2(isErrorLine(runs.error(), QStringLiteral("cannot write file \"")), runs.error().c_str());
   QCOMPARE(readFile(runs.output), QByteArray("earlier output"));
   QCOMPARE(runs.files(readOnly), QStringList{QStringLiteral("export-converted.tsv")});
   chmod(QFile::encodeName(readOnly).constData(), 0755);

@@ -32,7 +32,8 @@ struct Harness {
   int errorLines() const { return static_cast<int>(std::ranges::count(errors.str(), '\n')); }
 };
 
-const std::string expectedReport = "\n" + fixture("export-report.txt").toStdString() + "\n";
+const std::string expectedReport =
+    (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
 
 }  // namespace
 
@@ -127,7 +128,7 @@ void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks() {
   if (!input.isEmpty()) QVERIFY(writeFile(h.input, input));
   h.press();
   QTRY_COMPARE(h.errorLines(), 1);
-  QVERIFY2(QString::fromStdString(h.errors.str()).startsWith("korvex: " + error),
+  QVERIFY2(QString::fromStdString(h.errors.str()).startsWith(QStringLiteral("korvex: ") + error),
            h.errors.str().c_str());
   QCOMPARE(h.report.str(), std::string());
   QVERIFY(!QFile::exists(h.output));
@@ -161,7 +162,8 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
 
   QTRY_COMPARE(h.report.str(), expectedReport);
   QTRY_COMPARE(h.errorLines(), 1);
-  QVERIFY2(h.errors.str().starts_with("korvex: cannot write file \"" + output.toStdString() + "\": "),
+  QVERIFY2(QString::fromStdString(h.errors.str())
+               .startsWith(QStringLiteral("korvex: cannot write file \"%1\": ").arg(output)),
            h.errors.str().c_str());
   if (directoryAtOutput) QCOMPARE(readFile(output + QStringLiteral("/kept.txt")), "earlier");
   QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.tsv")});
