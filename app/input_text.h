@@ -1,10 +1,11 @@
 #pragma once
 // The whole text of an input file, read once into one block of memory.
 
-#include <QString>
 #include <cstddef>
 #include <memory>
 #include <string_view>
+
+#include <QString>
 
 /// The bytes of a file, read whole. The block never moves, so views into it stay valid for
 /// the object's lifetime.

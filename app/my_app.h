@@ -1,8 +1,9 @@
 #pragma once
 // The application object: its title and its home page.
 
-#include <QString>
 #include <memory>
+
+#include <QString>
 
 class MyHomePage;
 

@@ -113,24 +113,23 @@ QFuture<void> startRun(const RunSetup& setup, QObject* context) {
     delete p;
   });
 
-  whenFinished(
-      QtConcurrent::run(readPool(), &InputText::read, setup.inputPath), context,
-      [setup, context, done](QFuture<InputText> read) {
-        try {
-          // takeResult() rethrows the read's error.
-          const auto converted = std::make_shared<const Converted>(read.takeResult());
-          whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, converted),
-                       context, [errors = setup.errors, done](QFuture<void> save) {
-                         try {
-                           save.waitForFinished();  // rethrows the save's error
-                         } catch (...) {
-                           reportFailure(*errors, std::current_exception());
-                         }
-                       });
-          printReport(converted->conversion, *setup.report);
-        } catch (...) {
-          reportFailure(*setup.errors, std::current_exception());
-        }
-      });
+  whenFinished(QtConcurrent::run(readPool(), &InputText::read, setup.inputPath), context,
+               [setup, context, done](QFuture<InputText> read) {
+                 try {
+                   // takeResult() rethrows the read's error.
+                   const auto converted = std::make_shared<const Converted>(read.takeResult());
+                   whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, converted), context,
+                                [errors = setup.errors, done](QFuture<void> save) {
+                                  try {
+                                    save.waitForFinished();  // rethrows the save's error
+                                  } catch (...) {
+                                    reportFailure(*errors, std::current_exception());
+                                  }
+                                });
+                   printReport(converted->conversion, *setup.report);
+                 } catch (...) {
+                   reportFailure(*setup.errors, std::current_exception());
+                 }
+               });
   return finished;
 }

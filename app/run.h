@@ -1,10 +1,11 @@
 #pragma once
 // One conversion run: read the export, convert it, save it, and print the report.
 
-#include <QFuture>
-#include <QString>
 #include <exception>
 #include <ostream>
+
+#include <QFuture>
+#include <QString>
 
 class QObject;
 

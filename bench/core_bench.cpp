@@ -1,15 +1,15 @@
 // Throughput of the core's steps on synthetic exports of 1k, 100k and 1M rows x 40 columns.
 
-#include <benchmark/benchmark.h>
-
 #include <map>
 #include <ostream>
 #include <streambuf>
 
+#include <benchmark/benchmark.h>
+
 #include "bench/generate.h"
 #include "conversion/convert.h"
-#include "conversion/utf8.h"
 #include "conversion/serialize.h"
+#include "conversion/utf8.h"
 #include "report/table.h"
 
 namespace {
@@ -89,8 +89,8 @@ void BM_LongLine(benchmark::State& state) {
   const std::string ids =
       "a\tqel_ce_kassaenentree_covidscherm_klantklant\tqel_ce_kassaenentree_covidscherm_medewerker"
       "\tqel_ce_kassaenentree_covidscherm_typescherm\tb\t\n";
-  const std::string text = ids + "x\t\t\tNidrac\t" +
-                           std::string(static_cast<std::size_t>(state.range(0)), 'y') + "\t\n";
+  const std::string text =
+      ids + "x\t\t\tNidrac\t" + std::string(static_cast<std::size_t>(state.range(0)), 'y') + "\t\n";
   convertAndReport(state, text);
 }
 

@@ -21,20 +21,23 @@ class Random {
   }
   std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
   template <typename T, std::size_t N>
-  const T& pick(const std::array<T, N>& items) { return items[below(N)]; }
+  const T& pick(const std::array<T, N>& items) {
+    return items[below(N)];
+  }
 
  private:
   std::uint64_t m_state;
 };
 
 constexpr std::array<std::string_view, 10> types = {
-    "", "", "", "n.v.t.", "Koopmans (hangend)", "Koopmans (hangend)", "Nidrac", "Nidrac",
-    "Pan Ostem", "nidrac "};
+    "",       "",       "",          "n.v.t.", "Koopmans (hangend)", "Koopmans (hangend)",
+    "Nidrac", "Nidrac", "Pan Ostem", "nidrac "};
 constexpr std::array<std::string_view, 8> words = {
-    "Centrum", "Domplein", "Haven", "Markt", "café", "Mühlenweg", "Brink", "grens \xF0\x9F\x8F\xAA"};
+    "Centrum", "Domplein",  "Haven", "Markt",
+    "café",    "Mühlenweg", "Brink", "grens \xF0\x9F\x8F\xAA"};
 constexpr std::array<std::string_view, 4> answers = {"ja", "nee", "onbekend", ""};
-constexpr std::array<std::string_view, 4> filledScreens = {
-    "Nidrac (staand)", "Koopmans (hangend)", "Pan Oston", "n.v.t."};
+constexpr std::array<std::string_view, 4> filledScreens = {"Nidrac (staand)", "Koopmans (hangend)",
+                                                           "Pan Oston", "n.v.t."};
 
 // The three screen columns stand at these positions.
 constexpr std::size_t typeColumn = 4;
@@ -45,7 +48,7 @@ void appendScreens(std::string& text, Random& random) {
   const std::size_t kind = random.below(20);
   std::string_view customer;
   std::string_view employee;
-  if (kind < 9) {  // both empty: patched
+  if (kind < 9) {          // both empty: patched
   } else if (kind < 12) {  // both "n.v.t.": patched again unless the type is "n.v.t." too
     customer = employee = "n.v.t.";
   } else {  // filled in: dropped
@@ -70,10 +73,17 @@ std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t 
 
   for (std::size_t c = 0; c < columns; ++c) {
     switch (c) {
-      case typeColumn: text += conversion::screenTypeId; break;
-      case customerColumn: text += conversion::customerScreenId; break;
-      case employeeColumn: text += conversion::employeeScreenId; break;
-      default: text += "qel_col_" + std::to_string(c);
+      case typeColumn:
+        text += conversion::screenTypeId;
+        break;
+      case customerColumn:
+        text += conversion::customerScreenId;
+        break;
+      case employeeColumn:
+        text += conversion::employeeScreenId;
+        break;
+      default:
+        text += "qel_col_" + std::to_string(c);
     }
     text += '\t';
   }
@@ -92,10 +102,18 @@ std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t 
         continue;
       }
       switch (c % 4) {
-        case 0: text += random.pick(words); break;
-        case 1: text += std::to_string(random.below(1'000'000)); break;
-        case 2: text += std::to_string(random.below(100)) + "." + std::to_string(random.below(10)); break;
-        default: text += random.pick(answers); break;
+        case 0:
+          text += random.pick(words);
+          break;
+        case 1:
+          text += std::to_string(random.below(1'000'000));
+          break;
+        case 2:
+          text += std::to_string(random.below(100)) + "." + std::to_string(random.below(10));
+          break;
+        default:
+          text += random.pick(answers);
+          break;
       }
       text += '\t';
     }

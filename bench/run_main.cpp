@@ -2,11 +2,12 @@
 // korvex_bench_run INPUT OUTPUT. The report goes to standard output; errors and the time from
 // the start of the run until it has finished (report printed, output saved) to standard error.
 
+#include <iostream>
+#include <sstream>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
-#include <iostream>
-#include <sstream>
 
 #include "app/run.h"
 
@@ -17,8 +18,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::ostringstream errors;
-  const RunSetup setup{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                       &std::cout, &errors};
+  const RunSetup setup{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), &std::cout,
+                       &errors};
   QFutureWatcher<void> run;
   QElapsedTimer timer;
   QObject::connect(&run, &QFutureWatcherBase::finished, &application, [&timer] {

@@ -14,7 +14,8 @@ std::size_t findFirstRow(std::string_view text) {
   for (std::size_t start = 0; start != text.npos; ++line) {
     // The first field is the heading exactly when a tab ends it.
     const std::string_view rest = nextLine(text, start);
-    if (rest.starts_with(headerHeading) && rest.substr(headerHeading.size()).starts_with(fieldSeparator)) {
+    if (rest.starts_with(headerHeading) &&
+        rest.substr(headerHeading.size()).starts_with(fieldSeparator)) {
       return line + 1;
     }
   }

@@ -57,7 +57,8 @@ void parseRow(std::string_view line, Row& row, std::size_t maxFields) {
 
 Rows parseRows(std::string_view text) {
   Rows rows;
-  for (std::size_t start = 0; start != text.npos;) parseRow(nextLine(text, start), rows.emplace_back());
+  for (std::size_t start = 0; start != text.npos;)
+    parseRow(nextLine(text, start), rows.emplace_back());
   return rows;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
 #include <utf8.h>
 
 #include "conversion/constants.h"
@@ -40,8 +41,8 @@ std::size_t skipAscii(std::string_view text, std::size_t start) {
 void checkUtf8(std::string_view text) {
   // No sequence spans an ASCII byte, so each run of other bytes is checked on its own.
   for (std::size_t start = skipAscii(text, 0); start < text.size();) {
-    const auto runEnd = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                     text.end(), isAscii);
+    const auto runEnd =
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), isAscii);
     const auto bad = utf8::find_invalid(text.begin() + static_cast<std::ptrdiff_t>(start), runEnd);
     if (bad != runEnd) throwInvalid(text, static_cast<std::size_t>(bad - text.begin()));
     start = skipAscii(text, static_cast<std::size_t>(runEnd - text.begin()));

@@ -57,8 +57,10 @@ void checkTable(const conversion::Rows& rows) {
   // The divider holds only dashes and bars: its bars mark the column borders.
   std::vector<std::size_t> bars;
   for (std::size_t i = 0; i < lines[1].size(); ++i) {
-    if (lines[1][i] == '|') bars.push_back(i);
-    else require(lines[1][i] == '-', "divider of dashes and bars");
+    if (lines[1][i] == '|')
+      bars.push_back(i);
+    else
+      require(lines[1][i] == '-', "divider of dashes and bars");
   }
   for (std::size_t l = 0; l < lines.size(); ++l) {
     if (l == 1) continue;

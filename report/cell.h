@@ -14,7 +14,8 @@ inline std::size_t utf16Length(std::string_view cell) {
   for (const char c : cell) {
     const auto byte = static_cast<unsigned char>(c);
     // Count characters by their lead bytes; four-byte sequences need a surrogate pair.
-    length += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+    length +=
+        static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
   }
   return length;
 }

@@ -2,15 +2,17 @@
 // ends while the window closes. Every failure must leave one line on standard error, no new
 // or temporary file, and an earlier output as it was.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+
 #include <QDir>
 #include <QFile>
 #include <QFutureSynchronizer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/run.h"
 #include "tests/app/files.h"
@@ -44,7 +46,9 @@ struct Runs {
   }
 
   std::string error() const { return errors.str(); }
-  QStringList files(const QString& path) const { return QDir(path).entryList(QDir::Files | QDir::Hidden); }
+  QStringList files(const QString& path) const {
+    return QDir(path).entryList(QDir::Files | QDir::Hidden);
+  }
 };
 
 // The report of the fixture: a line feed, the table and a line feed.
@@ -84,14 +88,18 @@ void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
       << QByteArray("\xFF").append(good) << QStringLiteral("line 1: invalid UTF-8 at byte 1");
   QByteArray cut = good;
   cut.insert(cut.indexOf("\xC3\xBC") + 1, "x");  // inside the two bytes of the u umlaut
-  QTest::newRow("not UTF-8 inside a character") << cut
-                                                << QStringLiteral("line 12: invalid UTF-8 at byte 2");
+  QTest::newRow("not UTF-8 inside a character")
+      << cut << QStringLiteral("line 12: invalid UTF-8 at byte 2");
   QTest::newRow("not UTF-8 at its last byte")
       << QByteArray(good).append("\xF0\x9F") << QStringLiteral("line 14: invalid UTF-8 at byte 1");
-  QTest::newRow("only line feeds") << QByteArray("\n\n\n")
-      << QStringLiteral("column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1");
-  QTest::newRow("only tabs") << QByteArray("\t\t\t\t")
-      << QStringLiteral("column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1");
+  QTest::newRow("only line feeds")
+      << QByteArray("\n\n\n")
+      << QStringLiteral(
+             "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1");
+  QTest::newRow("only tabs")
+      << QByteArray("\t\t\t\t")
+      << QStringLiteral(
+             "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1");
 }
 
 void RunFaultTest::badInputEndsTheRunAndWritesNothing() {
@@ -109,12 +117,14 @@ void RunFaultTest::anInputThatCannotBeReadEndsTheRun_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("error");
   QTest::newRow("a directory") << QStringLiteral("directory")
-                               << QStringLiteral("cannot open file \"%1\": file to open is a directory");
+                               << QStringLiteral(
+                                      "cannot open file \"%1\": file to open is a directory");
   QTest::newRow("unreadable") << QStringLiteral("unreadable")
                               << QStringLiteral("cannot open file \"%1\": Permission denied");
   // Reading this process's memory from offset 0 fails with EIO.
-  QTest::newRow("a read that fails") << QStringLiteral("/proc/self/mem")
-                                     << QStringLiteral("cannot read file \"%1\": Input/output error");
+  QTest::newRow("a read that fails")
+      << QStringLiteral("/proc/self/mem")
+      << QStringLiteral("cannot read file \"%1\": Input/output error");
 }
 
 void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
@@ -179,8 +189,8 @@ void RunFaultTest::fullDiskKeepsTheEarlierOutput() {
   QVERIFY2(isErrorLine(runs.error(), QStringLiteral("cannot write file \"%1\": ").arg(runs.output)),
            runs.error().c_str());
   QCOMPARE(readFile(runs.output), QByteArray("earlier output"));
-  QCOMPARE(runs.files(small), (QStringList{QStringLiteral("export-converted.tsv"),
-                                           QStringLiteral("filler")}));
+  QCOMPARE(runs.files(small),
+           (QStringList{QStringLiteral("export-converted.tsv"), QStringLiteral("filler")}));
 }
 
 void RunFaultTest::readOnlyDirectoryKeepsTheEarlierOutput() {
@@ -188,7 +198,8 @@ void RunFaultTest::readOnlyDirectoryKeepsTheEarlierOutput() {
   QTemporaryDir own;
   if (readOnly.isEmpty()) {
     // Without a read-only mount, file modes do, for anyone but root.
-    if (geteuid() == 0) QSKIP("root writes anywhere: needs a read-only mount, see with_small_fs.sh");
+    if (geteuid() == 0)
+      QSKIP("root writes anywhere: needs a read-only mount, see with_small_fs.sh");
     readOnly = own.path();
     QVERIFY(writeFile(readOnly + QStringLiteral("/export-converted.tsv"), "earlier output"));
     QVERIFY(chmod(QFile::encodeName(readOnly).constData(), 0555) == 0);
@@ -210,9 +221,8 @@ void RunFaultTest::theProgramExitsWhileAReadNeverEnds() {
   const QString fifo = dir.filePath(QStringLiteral("export.tsv"));
   QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
   QProcess window;
-  window.start(QStringLiteral(KORVEX_TEST_WINDOW),
-               {fifo, dir.filePath(QStringLiteral("out.tsv")), QStringLiteral("2"),
-                QStringLiteral("300")});
+  window.start(QStringLiteral(KORVEX_TEST_WINDOW), {fifo, dir.filePath(QStringLiteral("out.tsv")),
+                                                    QStringLiteral("2"), QStringLiteral("300")});
   QVERIFY(window.waitForFinished(10'000));
   QCOMPARE(window.exitStatus(), QProcess::NormalExit);
   QCOMPARE(window.exitCode(), 0);

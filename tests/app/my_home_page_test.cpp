@@ -1,18 +1,20 @@
 // The window and the runs its button starts, with temporary paths and captured output.
 
+#include "app/my_home_page.h"
+
+#include <sstream>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sstream>
 
 #include "app/my_app.h"
-#include "app/my_home_page.h"
 #include "app/run.h"
-#include "tests/app/files.h"
 #include "conversion/constants.h"
+#include "tests/app/files.h"
 
 namespace {
 
@@ -86,8 +88,9 @@ void MyHomePageTest::theProgramUsesTheFixedPaths() {
   QCOMPARE(page->title(), MyApp::title());
   QCOMPARE(page->runSetup().inputPath,
            QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17.tsv"));
-  QCOMPARE(page->runSetup().outputPath,
-           QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv"));
+  QCOMPARE(
+      page->runSetup().outputPath,
+      QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv"));
 }
 
 void MyHomePageTest::aPressConvertsTheExportAndPrintsTheReport() {
@@ -118,7 +121,8 @@ void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks_data() {
                                  << QStringLiteral("line 2: invalid UTF-8 at byte 1");
   QTest::newRow("short data row")
       << fixture("export.tsv").append("Kort\tkort\t\n")
-      << QStringLiteral("line 14: no field 4 for column \"qel_ce_kassaenentree_covidscherm_klantklant\"");
+      << QStringLiteral(
+             "line 14: no field 4 for column \"qel_ce_kassaenentree_covidscherm_klantklant\"");
 }
 
 void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks() {
@@ -172,9 +176,10 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
 void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
   Harness h;
   QVERIFY(writeFile(h.output, "earlier output"));
-  QVERIFY(writeFile(h.input, "ids\tqel_ce_kassaenentree_covidscherm_klantklant\t"
-                     "qel_ce_kassaenentree_covidscherm_medewerker\t"
-                     "qel_ce_kassaenentree_covidscherm_typescherm\t\n"));
+  QVERIFY(writeFile(h.input,
+                    "ids\tqel_ce_kassaenentree_covidscherm_klantklant\t"
+                    "qel_ce_kassaenentree_covidscherm_medewerker\t"
+                    "qel_ce_kassaenentree_covidscherm_typescherm\t\n"));
   h.press();
   QTRY_COMPARE(h.errors.str(), std::string("korvex: rows: Must not be empty\n"));
   QTRY_VERIFY(QFile::exists(h.output) && readFile(h.output).isEmpty());

@@ -2,10 +2,11 @@
 // Presses Run PRESSES times, closes the window after CLOSE_MS milliseconds and exits as the
 // program does, so that a test can watch the whole process.
 
+#include <iostream>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
-#include <iostream>
 
 #include "app/my_home_page.h"
 

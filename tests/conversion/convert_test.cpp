@@ -1,12 +1,13 @@
 #include "conversion/convert.h"
-#include "conversion/serialize.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "conversion/serialize.h"
 
 namespace conversion {
 namespace {
@@ -51,10 +52,8 @@ TEST(ConvertExportTest, FollowsTheExportRules) {
        ids + "Filiaalnaam\tx\t\t\t\na\t\t\tNidrac\t\n",
        ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t\na\tNidrac (staand)\tn.v.t.\tNidrac"},
       {"without a header every row, the identifier line too, is a data row",
-       ids + "a\t\t\tNidrac\t\nb\tv\t\t\t",
-       "a\tNidrac (staand)\tn.v.t.\tNidrac"},
-      {"without a header, a final line feed is no error",
-       ids + "a\t\t\t\t\n",
+       ids + "a\t\t\tNidrac\t\nb\tv\t\t\t", "a\tNidrac (staand)\tn.v.t.\tNidrac"},
+      {"without a header, a final line feed is no error", ids + "a\t\t\t\t\n",
        "a\tn.v.t.\tn.v.t.\t"},
       {"one word and a tab is a short row; three fields keep two",
        ids + "word\t\nA\tB\tC\nFiliaalnaam\tx\t\t\t",
@@ -65,11 +64,9 @@ TEST(ConvertExportTest, FollowsTheExportRules) {
       {"short rows above the header do not shield the first data rows",
        ids + "note\t\nFiliaalnaam\t\nfilled\tv\tv\tNidrac\t\nempty\t\t\tNidrac\t",
        ids.substr(0, ids.size() - 2) + "\nempty\tNidrac (staand)\tn.v.t.\tNidrac"},
-      {"empty lines in the preamble are passed over",
-       ids + "\n\nFiliaalnaam\tx\t\t\t\na\t\t\t\t",
+      {"empty lines in the preamble are passed over", ids + "\n\nFiliaalnaam\tx\t\t\t\na\t\t\t\t",
        ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t\na\tn.v.t.\tn.v.t.\t"},
-      {"nothing left: empty output",
-       ids + "a\tv\t\t\t", ""},
+      {"nothing left: empty output", ids + "a\tv\t\t\t", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,8 +82,7 @@ TEST(ConvertExportTest, CarriesOddButValidBytesThrough) {
     std::string output;
   };
   const Case cases[] = {
-      {"NUL bytes inside fields are text",
-       ids + "a\0b\t\t\tNi\0drac\t\n"s,
+      {"NUL bytes inside fields are text", ids + "a\0b\t\t\tNi\0drac\t\n"s,
        "a\0b\t#####\t#####\tNi\0drac"s},
       // The carriage return of a CR LF line end belongs to the discarded last field.
       {"CR LF line ends",
@@ -113,7 +109,8 @@ TEST(ConvertExportTest, EndsWithAnErrorThatSaysWhatAndWhere) {
   const Case cases[] = {
       {"missing identifier", "branch\tqel_ce_kassaenentree_covidscherm_klantklant\t\n",
        "column \"qel_ce_kassaenentree_covidscherm_medewerker\" not found in line 1"},
-      {"empty file", "", "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1"},
+      {"empty file", "",
+       "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1"},
       {"a byte-order mark on a needed identifier",
        "\xEF\xBB\xBFqel_ce_kassaenentree_covidscherm_klantklant\t\n",
        "column \"qel_ce_kassaenentree_covidscherm_klantklant\" not found in line 1"},

@@ -30,18 +30,21 @@ TEST(IsFilledRowTest, KeepsEmptyScreensAndStaleNotApplicableMarks) {
       {"N.V.T.", "n.v.t.", "Nidrac", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.customer << "\" \"" << c.employee << "\" \""
-                                    << c.type << '"');
+    SCOPED_TRACE(testing::Message()
+                 << '"' << c.customer << "\" \"" << c.employee << "\" \"" << c.type << '"');
     EXPECT_EQ(isFilledRow({"x", c.customer, c.employee, c.type}, columns), c.filled);
   }
 }
 
 TEST(RequireColumnsTest, NamesTheLineTheColumnAndTheRowWidth) {
   EXPECT_NO_THROW(requireColumns({"a", "", "", ""}, 1, columns));
-  EXPECT_THAT([] { requireColumns({"bad", ""}, 4, columns); },
-              ThrowsMessage<std::out_of_range>(StrEq("line 4: no field 3 for column "
-                                                     "\"qel_ce_kassaenentree_covidscherm_medewerker\" "
-                                                     "(the row has 2 fields)")));
+  EXPECT_THAT(
+      [] {
+        requireColumns({"bad", ""}, 4, columns);
+      },
+      ThrowsMessage<std::out_of_range>(StrEq("line 4: no field 3 for column "
+                                             "\"qel_ce_kassaenentree_covidscherm_medewerker\" "
+                                             "(the row has 2 fields)")));
 }
 
 TEST(IsShortRowTest, NeedsTwoFields) {

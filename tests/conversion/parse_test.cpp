@@ -73,10 +73,10 @@ TEST(CheckUtf8Test, AcceptsValidTextAndNamesTheFirstBadByte) {
   };
   const Case cases[] = {
       {"\xFF", "line 1: invalid UTF-8 at byte 1"},
-      {"ab\ncd\nef\xC3", "line 3: invalid UTF-8 at byte 3"},     // cut at the very end
+      {"ab\ncd\nef\xC3", "line 3: invalid UTF-8 at byte 3"},          // cut at the very end
       {"a\n\xC3\xA9xy\xE2\x82z", "line 2: invalid UTF-8 at byte 5"},  // cut in the middle
-      {"\xC0\xAF", "line 1: invalid UTF-8 at byte 1"},           // overlong
-      {"x\xED\xA0\x80", "line 1: invalid UTF-8 at byte 2"},      // surrogate
+      {"\xC0\xAF", "line 1: invalid UTF-8 at byte 1"},                // overlong
+      {"x\xED\xA0\x80", "line 1: invalid UTF-8 at byte 2"},           // surrogate
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

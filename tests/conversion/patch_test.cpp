@@ -1,8 +1,8 @@
 #include "conversion/patch.h"
 
-#include <gtest/gtest.h>
-
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 namespace conversion {
 namespace {

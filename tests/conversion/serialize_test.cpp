@@ -1,8 +1,8 @@
 #include "conversion/serialize.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace conversion {
 namespace {

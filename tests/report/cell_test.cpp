@@ -13,10 +13,10 @@ TEST(Utf16LengthTest, CountsUtf16CodeUnits) {
   constexpr Case cases[] = {
       {"", 0},
       {"abc", 3},
-      {"K\xC3\xB6ln", 4},        // two-byte character: one unit
-      {"\xE2\x82\xAC", 1},       // euro sign, three bytes: one unit
-      {"\xF0\x9F\x8F\xAA", 2},   // outside the BMP: a surrogate pair
-      {"a\xF0\x9F\x98\x80" "b", 4},
+      {"K\xC3\xB6ln", 4},       // two-byte character: one unit
+      {"\xE2\x82\xAC", 1},      // euro sign, three bytes: one unit
+      {"\xF0\x9F\x8F\xAA", 2},  // outside the BMP: a surrogate pair
+      {"ab\xF0\x9F\x98\x80", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
@@ -30,15 +30,13 @@ TEST(NumericCellTest, AcceptsEmptyIntegersHexAndDecimalNumbersOnly) {
     bool numeric;
   };
   constexpr Case cases[] = {
-      {"", true},       {"0", true},       {"12", true},      {"-3", true},
-      {"+7", true},     {"0x1F", true},    {"0XaB", true},    {"-0x10", true},
-      {"1.5", true},    {"-3.5e2", true},  {"2E-3", true},    {".5", true},
-      {"5.", true},     {"1e+10", true},   {"007", true},
-      {"abc", false},   {"1.2.3", false},  {"12abc", false},  {"0x", false},
-      {"0xG", false},   {"0x1.5", false},  {"+", false},      {"-", false},
-      {".", false},     {"e5", false},     {"1e", false},     {"1e+", false},
-      {" 12", false},   {"12 ", false},    {"nan", false},    {"inf", false},
-      {"NaN", false},   {"Infinity", false}, {"1,5", false},  {"--1", false},
+      {"", true},        {"0", true},      {"12", true},        {"-3", true},    {"+7", true},
+      {"0x1F", true},    {"0XaB", true},   {"-0x10", true},     {"1.5", true},   {"-3.5e2", true},
+      {"2E-3", true},    {".5", true},     {"5.", true},        {"1e+10", true}, {"007", true},
+      {"abc", false},    {"1.2.3", false}, {"12abc", false},    {"0x", false},   {"0xG", false},
+      {"0x1.5", false},  {"+", false},     {"-", false},        {".", false},    {"e5", false},
+      {"1e", false},     {"1e+", false},   {" 12", false},      {"12 ", false},  {"nan", false},
+      {"inf", false},    {"NaN", false},   {"Infinity", false}, {"1,5", false},  {"--1", false},
       {"n.v.t.", false}, {"#####", false},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include "report/table.h"
 
+#include <sstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace report {
 namespace {
@@ -30,9 +30,7 @@ TEST(FormatTableTest, LaysOutEdgeCases) {
   const Case cases[] = {
       {"one row: its line alone, left-aligned", {{"1", "22"}}, "1 | 22"},
       {"one column", {{"abc"}, {"1"}}, "abc\n---\n  1"},
-      {"all-empty column: width 1, right-aligned",
-       {{"a", ""}, {"b", ""}},
-       "a |  \n--|--\nb |  "},
+      {"all-empty column: width 1, right-aligned", {{"a", ""}, {"b", ""}}, "a |  \n--|--\nb |  "},
       {"a wide first row sets the width, not the alignment",
        {{"wide header", "h"}, {"1", "x"}, {"22", "y"}},
        "wide header | h\n------------|--\n          1 | x\n         22 | y"},
