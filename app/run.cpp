@@ -102,34 +102,53 @@ void reportFailure(std::ostream& errors, std::exception_ptr error) {
   errors << line << '\n' << std::flush;
 }
 
+namespace {
+
+// Every step of a run holds the run's `done`; the run's future finishes when the last one lets
+// go: after the report and the save, after an error, or when the context is destroyed.
+using RunDone = std::shared_ptr<QPromise<void>>;
+
+// The save's end, on the context's thread: its error, if any, goes to the handler.
+void finishSave(std::ostream& errors, QFuture<void> save) {
+  try {
+    save.waitForFinished();  // rethrows the save's error
+  } catch (...) {
+    reportFailure(errors, std::current_exception());
+  }
+}
+
+// The rest of a run, on the context's thread once the read has ended: convert, start the save,
+// and print the report while the save runs.
+void convertAndReport(const RunSetup& setup, QObject* context, const RunDone& done,
+                      QFuture<InputText> read) {
+  try {
+    // takeResult() rethrows the read's error.
+    const auto converted = std::make_shared<const Converted>(read.takeResult());
+    // The save holds `done` too: the run has not finished before the save has.
+    whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, converted), context,
+                 [errors = setup.errors, done](QFuture<void> save) {
+                   finishSave(*errors, std::move(save));
+                 });
+    printReport(converted->conversion, *setup.report);
+  } catch (...) {
+    reportFailure(*setup.errors, std::current_exception());
+  }
+}
+
+}  // namespace
+
 QFuture<void> startRun(const RunSetup& setup, QObject* context) {
-  // Every step of the run holds `done`; the run's future finishes when the last one lets go:
-  // after the report and the save, after an error, or when `context` is destroyed.
   auto* promise = new QPromise<void>;
   promise->start();
   QFuture<void> finished = promise->future();
-  std::shared_ptr<QPromise<void>> done(promise, [](QPromise<void>* p) {
+  const RunDone done(promise, [](QPromise<void>* p) {
     p->finish();
     delete p;
   });
 
   whenFinished(QtConcurrent::run(readPool(), &InputText::read, setup.inputPath), context,
                [setup, context, done](QFuture<InputText> read) {
-                 try {
-                   // takeResult() rethrows the read's error.
-                   const auto converted = std::make_shared<const Converted>(read.takeResult());
-                   whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, converted), context,
-                                [errors = setup.errors, done](QFuture<void> save) {
-                                  try {
-                                    save.waitForFinished();  // rethrows the save's error
-                                  } catch (...) {
-                                    reportFailure(*errors, std::current_exception());
-                                  }
-                                });
-                   printReport(converted->conversion, *setup.report);
-                 } catch (...) {
-                   reportFailure(*setup.errors, std::current_exception());
-                 }
+                 convertAndReport(setup, context, done, std::move(read));
                });
   return finished;
 }
