@@ -42,8 +42,7 @@ void saveOutput(const QString& path, const std::shared_ptr<const Converted>& con
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     throwFileError("cannot write", path, file);
   }
-  const conversion::Conversion& rows = converted->conversion;
-  conversion::serializeRows(rows.size(), rows.rows(), [&](std::string_view piece) {
+  conversion::serializeRows(converted->conversion, [&](std::string_view piece) {
     const auto size = static_cast<qint64>(piece.size());
     if (file.write(piece.data(), size) != size) throwFileError("cannot write", path, file);
   });

@@ -49,8 +49,7 @@ void BM_ConvertExport(benchmark::State& state) {
 // Bytes of the converted rows, as the output file gets them.
 std::size_t outputSize(const conversion::Conversion& result) {
   std::size_t size = 0;
-  conversion::serializeRows(result.size(), result.rows(),
-                            [&size](std::string_view piece) { size += piece.size(); });
+  conversion::serializeRows(result, [&size](std::string_view piece) { size += piece.size(); });
   return size;
 }
 
@@ -58,7 +57,7 @@ void BM_SerializeRows(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
   const conversion::Conversion result = conversion::convertExport(text);
   for (auto _ : state) {
-    conversion::serializeRows(result.size(), result.rows(),
+    conversion::serializeRows(result,
                               [](std::string_view piece) { benchmark::DoNotOptimize(piece); });
   }
   setBytes(state, outputSize(result));

@@ -1,6 +1,9 @@
 #include "conversion/convert.h"
 
 #include <algorithm>
+#include <exception>
+#include <future>
+#include <optional>
 #include <utility>
 
 #include "conversion/constants.h"
@@ -10,6 +13,14 @@
 #include "conversion/utf8.h"
 
 namespace conversion {
+namespace {
+
+// The fields needed to decide on a row, patch it, or tell that it is short.
+std::size_t decidingFields(const Columns& columns) {
+  return std::max({columns.customer, columns.employee, columns.type, minFields - 1}) + 1;
+}
+
+}  // namespace
 
 Conversion::Conversion(std::vector<std::string_view> lines, std::size_t firstDataRow,
                        Columns columns)
@@ -25,18 +36,29 @@ RowAt Conversion::rows() const {
   return [this](std::size_t index, Row& scratch) -> const Row& { return rowAt(index, scratch); };
 }
 
-Conversion convertExport(std::string_view text) {
-  checkUtf8(text);
+void Conversion::appendText(std::size_t index, std::string& text, Row& scratch) const {
+  const std::string_view line = m_lines[index];
+  if (index >= m_firstDataRow) {
+    parseRow(line, scratch, decidingFields(m_columns));
+    appendPatchedLine(text, line, scratch, m_columns);
+  } else {
+    // A kept line has at least two tabs; the text after the last one is not part of the row.
+    text += line.substr(0, line.rfind(fieldSeparator));
+  }
+}
 
+namespace {
+
+// Chooses the rows to keep. Bytes that are not UTF-8 do it no harm: lines and fields are cut at
+// ASCII bytes, which never occur inside a multi-byte character.
+Conversion selectRows(std::string_view text) {
   Row row;
   std::size_t start = 0;
   parseRow(nextLine(text, start), row);
   const Columns columns = findColumns(row);
   const std::size_t firstDataLine = findFirstRow(text);
 
-  // Deciding needs no field past the last of the three columns (and two for a short row).
-  const std::size_t neededFields =
-      std::max({columns.customer, columns.employee, columns.type, minFields - 1}) + 1;
+  const std::size_t neededFields = decidingFields(columns);
 
   // Lines are decided one by one; only the kept ones are remembered.
   std::vector<std::string_view> kept;
@@ -55,6 +77,29 @@ Conversion convertExport(std::string_view text) {
     kept.push_back(lineText);
   }
   return Conversion(std::move(kept), keptBeforeData, columns);
+}
+
+// From this size on, the text is checked on a thread of its own while the rows are chosen.
+constexpr std::size_t concurrentCheckBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+Conversion convertExport(std::string_view text) {
+  if (text.size() < concurrentCheckBytes) {
+    checkUtf8(text);
+    return selectRows(text);
+  }
+  auto check = std::async(std::launch::async, checkUtf8, text);
+  std::optional<Conversion> result;
+  std::exception_ptr error;
+  try {
+    result.emplace(selectRows(text));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  check.get();  // text that is not UTF-8 is reported as such, whatever else is wrong with it
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
 }
 
 }  // namespace conversion

@@ -2,6 +2,7 @@
 // One conversion of a whole export text, without any I/O.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,10 @@ class Conversion {
 
   /// Returns rowAt as a RowAt for this conversion, which must outlive it.
   RowAt rows() const;
+
+  /// Appends kept row `index` as the output has it, its fields joined with tabs, to `text`.
+  /// The line's text is copied in runs, not field by field. `scratch` is for cutting the line.
+  void appendText(std::size_t index, std::string& text, Row& scratch) const;
 
  private:
   std::vector<std::string_view> m_lines;  // kept lines, in input order

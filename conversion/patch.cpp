@@ -1,6 +1,7 @@
 #include "conversion/patch.h"
 
 #include <array>
+#include <utility>
 
 #include "conversion/constants.h"
 
@@ -33,6 +34,29 @@ void patchRow(Row& row, const Columns& columns) {
   const ScreenValues values = screenValuesFor(row[columns.type]);
   row[columns.customer] = values.customer;
   row[columns.employee] = values.employee;
+}
+
+void appendPatchedLine(std::string& text, std::string_view line, const Row& row,
+                       const Columns& columns) {
+  const ScreenValues values = screenValuesFor(row[columns.type]);
+  struct Replacement {
+    std::string_view field;  // views `line`
+    std::string_view value;
+  };
+  std::array replacements{Replacement{row[columns.customer], values.customer},
+                          Replacement{row[columns.employee], values.employee}};
+  if (replacements[1].field.data() < replacements[0].field.data()) {
+    std::swap(replacements[0], replacements[1]);
+  }
+  // The last field, after the line's last tab, is not part of the row.
+  const std::string_view fields = line.substr(0, line.rfind(fieldSeparator));
+  const char* copied = fields.data();  // the end of what is in `text`
+  for (const Replacement& replacement : replacements) {
+    text.append(copied, replacement.field.data());
+    text += replacement.value;
+    copied = replacement.field.data() + replacement.field.size();
+  }
+  text.append(copied, fields.data() + fields.size());
 }
 
 }  // namespace conversion

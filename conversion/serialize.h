@@ -1,9 +1,9 @@
 #pragma once
 // Turning rows back into export text.
 
-#include <cstddef>
 #include <string>
 
+#include "conversion/convert.h"
 #include "conversion/rows.h"
 
 namespace conversion {
@@ -11,11 +11,11 @@ namespace conversion {
 /// Appends the fields of `row` to `text`, joined with tabs.
 void appendRow(std::string& text, const Row& row);
 
-/// Passes the text of `count` rows to `sink` in large pieces: rows joined with line feeds, no
-/// line feed after the last row, nothing at all for no rows.
-void serializeRows(std::size_t count, const RowAt& rowAt, const TextSink& sink);
+/// Passes the text of the rows that `rows` kept to `sink` in large pieces: rows joined with
+/// line feeds, no line feed after the last row, nothing at all for no rows.
+void serializeRows(const Conversion& rows, const TextSink& sink);
 
-/// Returns the text of `rows`, as serializeRows joins it.
+/// Returns the text of `rows`, joined as above.
 std::string serializeRows(const Rows& rows);
 
 }  // namespace conversion

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(rows == expected, "each kept row as the rules make it");
 
   std::string output;
-  conversion::serializeRows(result->size(), result->rows(),
-                            [&output](std::string_view piece) { output += piece; });
+  conversion::serializeRows(*result, [&output](std::string_view piece) { output += piece; });
+  require(output == conversion::serializeRows(rows), "the export text joins the rows");
   require(fuzz::splitCompletely(output) == rows, "the export text parses back to the rows");
 
   if (!rows.empty()) fuzz::checkTable(rows);

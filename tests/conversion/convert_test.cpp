@@ -12,6 +12,7 @@
 namespace conversion {
 namespace {
 
+using ::testing::StartsWith;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -28,7 +29,7 @@ std::string readFixture(const std::string& name) {
 std::string outputOf(const std::string& input) {
   const Conversion result = convertExport(input);
   std::string text;
-  serializeRows(result.size(), result.rows(), [&text](std::string_view piece) { text += piece; });
+  serializeRows(result, [&text](std::string_view piece) { text += piece; });
   return text;
 }
 
@@ -67,6 +68,11 @@ TEST(ConvertExportTest, FollowsTheExportRules) {
       {"empty lines in the preamble are passed over", ids + "\n\nFiliaalnaam\tx\t\t\t\na\t\t\t\t",
        ids.substr(0, ids.size() - 2) + "\nFiliaalnaam\tx\t\t\na\tn.v.t.\tn.v.t.\t"},
       {"nothing left: empty output", ids + "a\tv\t\t\t", ""},
+      {"columns in another order: the employee column first, the customer column last",
+       "qel_ce_kassaenentree_covidscherm_medewerker\tbranch\t"
+       "qel_ce_kassaenentree_covidscherm_typescherm\tqel_ce_kassaenentree_covidscherm_klantklant"
+       "\t\n\tb\tPan Ostem\t\t\n",
+       "Pan Oston\tb\tPan Ostem\tn.v.t."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +128,15 @@ TEST(ConvertExportTest, EndsWithAnErrorThatSaysWhatAndWhere) {
     EXPECT_THAT([&] { (void)convertExport(c.input); },
                 ThrowsMessage<std::runtime_error>(StrEq(c.message)));
   }
+
+  // A large export is checked for UTF-8 while its rows are chosen; the text's fault still
+  // comes first.
+  std::string large = ids;
+  for (int i = 0; i < 100'000; ++i) large += "filled\tv\tv\tNidrac\t\n";  // 1.9 MB
+  EXPECT_THAT([&] { (void)convertExport(large + "short\t\t\n\xFF"); },
+              ThrowsMessage<std::runtime_error>(StrEq("line 100003: invalid UTF-8 at byte 1")));
+  EXPECT_THAT([&] { (void)convertExport(large + "short\t\t\n"); },
+              ThrowsMessage<std::out_of_range>(StartsWith("line 100002: no field 3")));
 
   // Line numbers count every input line, the empty and the dropped ones too.
   EXPECT_THAT([&] { (void)convertExport(ids + "\nFiliaalnaam\tx\t\nok\t\t\t\t\nshort\t\t\t"); },
