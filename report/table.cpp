@@ -1,10 +1,13 @@
 #include "report/table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "report/cell.h"
@@ -14,26 +17,89 @@ namespace report {
 using conversion::Row;
 using conversion::Rows;
 
-// Widths over all rows; alignment over the rows below the first. Cells missing from a short
-// row are empty: no width, and numeric, so they change neither.
+namespace {
+
+// A typical cell and its padding are a few bytes long: a library call to copy or fill each
+// costs more than the copy itself. These use a few fixed-size moves for up to 16 bytes.
+
+// The room a fill may use past its end; the table's buffer keeps it free after every line.
+constexpr std::size_t fillSlack = 16;
+
+// Copies `text` to `to` and returns the end of the copy.
+char* copyText(char* to, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {  // two moves that overlap in the middle cover 8 to 16 bytes
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {  // 1 to 3 bytes: first, middle and last
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+  return to + n;
+}
+
+// Writes `n` spaces to `to` and returns their end. May write spaces up to fillSlack bytes
+// past the end, which the next cell or line overwrites.
+char* fillSpaces(char* to, std::size_t n) {
+  constexpr char spaces[fillSlack + 1] = "                ";
+  if (n <= fillSlack) {
+    std::memcpy(to, spaces, fillSlack);
+  } else {
+    std::memset(to, ' ', n);
+  }
+  return to + n;
+}
+
+// Large tables are split among threads: each measures a range of rows, and each formats a
+// block of consecutive lines at a time. Splitting pays only where the work outweighs starting
+// a thread, hence the minimum rows to measure and the block size.
+constexpr std::size_t minRowsPerPart = 4096;
+constexpr std::size_t blockBytes = std::size_t{1} << 20;
+
+std::size_t threadCount() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// Calls work(part) for every part in [0, parts) at once: part 0 on the calling thread, the
+// others on threads of their own. Returns when all have ended; rethrows the first error.
+template <typename Work>
+void runParts(std::size_t parts, const Work& work) {
+  std::vector<std::future<void>> others;  // each waits for its thread when destroyed
+  others.reserve(parts);
+  for (std::size_t p = 1; p < parts; ++p) {
+    others.push_back(std::async(std::launch::async, [&work, p] { work(p); }));
+  }
+  work(0);
+  for (std::future<void>& other : others) other.get();
+}
+
+}  // namespace
+
 Table::Table(std::size_t count, conversion::RowAt rowAt)
     : m_count(count), m_rowAt(std::move(rowAt)) {
   if (count == 0) throw std::invalid_argument("rows: Must not be empty");
 
-  Row scratch;
-  std::size_t maxExtraBytes = 0;  // bytes beyond one per UTF-16 unit, in the worst row
-  for (std::size_t r = 0; r < count; ++r) {
-    const Row& row = m_rowAt(r, scratch);
-    if (row.size() > m_columns.size()) m_columns.resize(row.size());
-    std::size_t extraBytes = 0;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      Column& column = m_columns[c];
-      const std::size_t length = utf16Length(row[c]);
-      column.width = std::max(column.width, length);
-      extraBytes += row[c].size() - length;
-      if (r > 0 && column.rightAligned) column.rightAligned = isNumericCell(row[c]);
+  const std::size_t parts = std::min(threadCount(), (count + minRowsPerPart - 1) / minRowsPerPart);
+  std::vector<Layout> layouts(parts);
+  runParts(parts, [&](std::size_t p) {
+    layouts[p] = measureRows(count * p / parts, count * (p + 1) / parts);
+  });
+
+  std::size_t maxExtraBytes = 0;
+  for (const Layout& layout : layouts) {
+    if (layout.columns.size() > m_columns.size()) m_columns.resize(layout.columns.size());
+    for (std::size_t c = 0; c < layout.columns.size(); ++c) {
+      m_columns[c].width = std::max(m_columns[c].width, layout.columns[c].width);
+      m_columns[c].rightAligned = m_columns[c].rightAligned && layout.columns[c].rightAligned;
     }
-    maxExtraBytes = std::max(maxExtraBytes, extraBytes);
+    maxExtraBytes = std::max(maxExtraBytes, layout.maxExtraBytes);
   }
   if (count == 1) {
     for (Column& column : m_columns) column.rightAligned = false;
@@ -45,33 +111,70 @@ Table::Table(std::size_t count, conversion::RowAt rowAt)
   for (const Column& column : m_columns) m_maxLineBytes += column.width;
 }
 
-void Table::write(std::ostream& out) const {
-  // Lines are gathered into large chunks: one write per chunk, not per cell or line. Each line
-  // is written straight into the buffer, which has room for the longest possible line (the
-  // divider included) as long as less than a chunk is waiting.
-  constexpr std::size_t chunkSize = std::size_t{1} << 16;
-  // Not initialised: the pages of an unusually long line's room are touched only if used.
-  const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize + m_maxLineBytes);
-  char* const begin = buffer.get();
-  char* end = begin;
-  auto makeRoom = [&] {
-    if (static_cast<std::size_t>(end - begin) < chunkSize) return;
-    out.write(begin, end - begin);
-    end = begin;
-  };
-
+// Widths over all rows; alignment over the rows below the first. Cells missing from a short
+// row are empty: no width, and numeric, so they change neither.
+Table::Layout Table::measureRows(std::size_t begin, std::size_t end) const {
+  Layout layout;
   Row scratch;
-  for (std::size_t r = 0; r < m_count; ++r) {
-    makeRoom();
-    if (r > 0) *end++ = '\n';
-    end = writeRow(end, m_rowAt(r, scratch));
-    if (r == 0 && m_count > 1) {
-      makeRoom();
-      *end++ = '\n';
-      end = writeDivider(end);
+  for (std::size_t r = begin; r < end; ++r) {
+    const Row& row = m_rowAt(r, scratch);
+    if (row.size() > layout.columns.size()) layout.columns.resize(row.size());
+    std::size_t extraBytes = 0;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      Column& column = layout.columns[c];
+      const std::size_t length = utf16Length(row[c]);
+      column.width = std::max(column.width, length);
+      extraBytes += row[c].size() - length;
+      if (r > 0 && column.rightAligned) column.rightAligned = isNumericCell(row[c]);
+    }
+    layout.maxExtraBytes = std::max(layout.maxExtraBytes, extraBytes);
+  }
+  return layout;
+}
+
+void Table::write(std::ostream& out) const {
+  // Every line is written straight into a buffer with room for the longest possible line (the
+  // divider included); each buffer holds a block of lines and goes out in one write. A line
+  // longer than a block is formatted on the calling thread alone: room for it on every thread
+  // would cost more memory than the time it saves.
+  const std::size_t blockRows = std::max<std::size_t>(1, blockBytes / m_maxLineBytes);
+  const std::size_t parts = blockRows > 1 ? threadCount() : 1;
+  std::vector<std::unique_ptr<char[]>> buffers;
+  for (std::size_t p = 0; p < parts; ++p) {
+    // Not initialised: the pages of an unusually long line's room are touched only if used.
+    buffers.push_back(
+        std::make_unique_for_overwrite<char[]>(blockRows * m_maxLineBytes + fillSlack));
+  }
+  char* const first = buffers[0].get();
+  Row scratch;
+  out.write(first, writeRow(first, m_rowAt(0, scratch)) - first);
+  if (m_count > 1) {
+    char* end = first;
+    *end++ = '\n';
+    out.write(first, writeDivider(end) - first);
+  }
+
+  // Lines after the first, each after a line feed, in rounds of one block per thread.
+  std::vector<char*> ends(parts);
+  for (std::size_t begin = 1; begin < m_count; begin += parts * blockRows) {
+    const std::size_t blocks = std::min(parts, (m_count - begin + blockRows - 1) / blockRows);
+    runParts(blocks, [&](std::size_t p) {
+      const std::size_t from = begin + p * blockRows;
+      ends[p] = writeRows(buffers[p].get(), from, std::min(m_count, from + blockRows));
+    });
+    for (std::size_t p = 0; p < blocks; ++p) {
+      out.write(buffers[p].get(), ends[p] - buffers[p].get());
     }
   }
-  out.write(begin, end - begin);
+}
+
+char* Table::writeRows(char* to, std::size_t begin, std::size_t end) const {
+  Row scratch;
+  for (std::size_t r = begin; r < end; ++r) {
+    *to++ = '\n';
+    to = writeRow(to, m_rowAt(r, scratch));
+  }
+  return to;
 }
 
 char* Table::writeRow(char* to, const Row& row) const {
@@ -79,9 +182,9 @@ char* Table::writeRow(char* to, const Row& row) const {
     if (c > 0) to = std::copy_n(" | ", 3, to);
     const std::string_view cell = c < row.size() ? row[c] : std::string_view{};
     const std::size_t padding = m_columns[c].width - utf16Length(cell);
-    if (m_columns[c].rightAligned) to = std::fill_n(to, padding, ' ');
-    to = std::copy(cell.begin(), cell.end(), to);
-    if (!m_columns[c].rightAligned) to = std::fill_n(to, padding, ' ');
+    if (m_columns[c].rightAligned) to = fillSpaces(to, padding);
+    to = copyText(to, cell);
+    if (!m_columns[c].rightAligned) to = fillSpaces(to, padding);
   }
   return to;
 }

@@ -16,8 +16,10 @@ namespace report {
 /// short rows count as empty.
 class Table {
  public:
-  /// Measures the `count` rows that `rowAt` gives; `rowAt` must outlive the table.
-  /// Throws std::invalid_argument naming `rows` when `count` is 0.
+  /// Measures the `count` rows that `rowAt` gives; `rowAt` must outlive the table. Large
+  /// tables are measured and written on several threads, which call `rowAt` at once, each
+  /// with a scratch row of its own. Throws std::invalid_argument naming `rows` when `count`
+  /// is 0.
   Table(std::size_t count, conversion::RowAt rowAt);
 
   /// Writes the table to `out` in large chunks, with no line feed after the last line.
@@ -28,7 +30,13 @@ class Table {
     std::size_t width = 1;
     bool rightAligned = true;
   };
+  struct Layout {
+    std::vector<Column> columns;
+    std::size_t maxExtraBytes = 0;  // bytes beyond one per UTF-16 unit, in the worst row
+  };
 
+  Layout measureRows(std::size_t begin, std::size_t end) const;
+  char* writeRows(char* to, std::size_t begin, std::size_t end) const;
   char* writeRow(char* to, const conversion::Row& row) const;
   char* writeDivider(char* to) const;
 

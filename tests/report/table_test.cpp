@@ -1,6 +1,9 @@
 #include "report/table.h"
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,6 +54,52 @@ TEST(FormatTableTest, LaysOutEdgeCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(formatTable(c.rows), c.table);
   }
+}
+
+TEST(FormatTableTest, PadsCellsOfEveryLength) {
+  // Short cells and paddings are copied in fixed-size moves: every length up to 40, on both
+  // sides of a cell, in every column.
+  Rows rows;
+  std::vector<std::string> cells;
+  cells.reserve(3 * 41);
+  for (std::size_t n = 0; n <= 40; ++n) {
+    cells.push_back(std::string(n, 'x'));
+    cells.push_back(std::string(40 - n, 'y'));
+    cells.push_back(std::string(n, '7'));  // numeric: right-aligned
+    rows.push_back({cells[3 * n], cells[3 * n + 1], cells[3 * n + 2]});
+  }
+  std::string expected;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    const std::string spaces(40 - n, ' ');
+    if (n > 0) expected += '\n';
+    expected += std::string(n, 'x') + spaces + " | " + std::string(40 - n, 'y') +
+                std::string(n, ' ') + " | " + spaces + std::string(n, '7');
+    if (n == 0)
+      expected +=
+          '\n' + std::string(41, '-') + '|' + std::string(42, '-') + '|' + std::string(41, '-');
+  }
+  EXPECT_EQ(formatTable(rows), expected);
+}
+
+TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
+  // Enough rows of long lines for several blocks of lines on every thread.
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 50'000; ++i) numbers.push_back(std::to_string(i));
+  const std::string wide(100, 'w');
+  std::ostringstream out;
+  Table(numbers.size(), [&](std::size_t i, conversion::Row& scratch) -> const conversion::Row& {
+    scratch = {wide, numbers[i]};
+    return scratch;
+  }).write(out);
+
+  std::string expected = wide + " |     0\n" + std::string(101, '-') + '|' + std::string(6, '-');
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    expected += '\n' + wide + " | " + std::string(5 - numbers[i].size(), ' ') + numbers[i];
+  }
+  // The texts are megabytes long: name where they part rather than print them.
+  const std::string text = out.str();
+  EXPECT_TRUE(text == expected) << "from byte "
+                                << std::ranges::mismatch(text, expected).in1 - text.begin();
 }
 
 TEST(FormatTableTest, StreamsLargeTablesWhole) {
