@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "report/cell.h"
 #include "report/table.h"
 
 namespace fuzz {
@@ -21,6 +20,16 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     if (end == text.npos) return lines;
     start = end + 1;
   }
+}
+
+// Counts the UTF-16 units of `text` byte by byte, apart from the table's own word-wise count.
+std::size_t unitsOf(std::string_view text) {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  return units;
 }
 
 }  // namespace
@@ -50,8 +59,8 @@ void checkTable(const conversion::Rows& rows) {
   const std::string table = report::formatTable(rows);
   const std::vector<std::string_view> lines = linesOf(table);
   require(lines.size() == rows.size() + (rows.size() > 1 ? 1 : 0), "one line per row + divider");
-  const std::size_t length = report::utf16Length(lines.front());
-  for (std::string_view line : lines) require(report::utf16Length(line) == length, "equal lengths");
+  const std::size_t length = unitsOf(lines.front());
+  for (std::string_view line : lines) require(unitsOf(line) == length, "equal lengths");
   if (rows.size() == 1) return;
 
   // The divider holds only dashes and bars: its bars mark the column borders.

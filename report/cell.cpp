@@ -1,5 +1,7 @@
 #include "report/cell.h"
 
+#include <algorithm>
+
 namespace report {
 namespace {
 
@@ -16,8 +18,11 @@ std::size_t consume(std::string_view& text, Pred pred) {
   return n;
 }
 
+// Compared one by one: a string search would be a library call per cell.
 bool consumeOne(std::string_view& text, std::string_view choices) {
-  if (text.empty() || choices.find(text.front()) == std::string_view::npos) return false;
+  if (text.empty() || std::ranges::none_of(choices, [&](char c) { return c == text.front(); })) {
+    return false;
+  }
   text.remove_prefix(1);
   return true;
 }

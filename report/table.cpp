@@ -59,9 +59,10 @@ char* fillSpaces(char* to, std::size_t n) {
 
 // Large tables are split among threads: each measures a range of rows, and each formats a
 // block of consecutive lines at a time. Splitting pays only where the work outweighs starting
-// a thread, hence the minimum rows to measure and the block size.
+// a thread, hence the minimum rows to measure and the block size; blocks are no larger, as
+// the fresh pages of each buffer cost a fault apiece.
 constexpr std::size_t minRowsPerPart = 4096;
-constexpr std::size_t blockBytes = std::size_t{1} << 20;
+constexpr std::size_t blockBytes = std::size_t{256} << 10;
 
 std::size_t threadCount() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);

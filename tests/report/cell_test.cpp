@@ -1,5 +1,7 @@
 #include "report/cell.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace report {
@@ -21,6 +23,27 @@ TEST(Utf16LengthTest, CountsUtf16CodeUnits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     EXPECT_EQ(utf16Length(c.cell), c.length);
+  }
+}
+
+TEST(Utf16LengthTest, CountsEveryCharacterWhereverItStands) {
+  // Cells are read eight bytes at a time and their last bytes in a few loads: each kind of
+  // character at every place in cells of every length up to 26 bytes.
+  struct Character {
+    std::string_view bytes;
+    std::size_t units;
+  };
+  constexpr Character characters[] = {
+      {"a", 1}, {"\xC3\xB6", 1}, {"\xE2\x82\xAC", 1}, {"\xF0\x9F\x8F\xAA", 2}};
+  for (const Character& character : characters) {
+    for (std::size_t before = 0; before <= 14; ++before) {
+      for (std::size_t after = 0; after <= 8; ++after) {
+        const std::string cell =
+            std::string(before, 'x') + std::string(character.bytes) + std::string(after, 'y');
+        SCOPED_TRACE(cell);
+        EXPECT_EQ(utf16Length(cell), before + character.units + after);
+      }
+    }
   }
 }
 
