@@ -59,10 +59,11 @@ char* fillSpaces(char* to, std::size_t n) {
 
 // Large tables are split among threads: each measures a range of rows, and each formats a
 // block of consecutive lines at a time. Splitting pays only where the work outweighs starting
-// a thread, hence the minimum rows to measure and the block size; blocks are no larger, as
-// the fresh pages of each buffer cost a fault apiece.
+// threads, hence the minimum rows per thread and the larger blocks of threads. Blocks are no
+// larger, as the fresh pages of each buffer cost a fault apiece.
 constexpr std::size_t minRowsPerPart = 4096;
-constexpr std::size_t blockBytes = std::size_t{256} << 10;
+constexpr std::size_t chunkBytes = std::size_t{64} << 10;
+constexpr std::size_t threadBlockBytes = std::size_t{256} << 10;
 
 std::size_t threadCount() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -138,8 +139,13 @@ void Table::write(std::ostream& out) const {
   // divider included); each buffer holds a block of lines and goes out in one write. A line
   // longer than a block is formatted on the calling thread alone: room for it on every thread
   // would cost more memory than the time it saves.
-  const std::size_t blockRows = std::max<std::size_t>(1, blockBytes / m_maxLineBytes);
-  const std::size_t parts = blockRows > 1 ? threadCount() : 1;
+  // Blocks hold no more lines than there are after the first, and threads no more than blocks.
+  const bool split = m_count >= minRowsPerPart;
+  const std::size_t rest = std::max<std::size_t>(m_count - 1, 1);
+  const std::size_t blockRows =
+      std::clamp<std::size_t>((split ? threadBlockBytes : chunkBytes) / m_maxLineBytes, 1, rest);
+  const std::size_t parts =
+      split && blockRows > 1 ? std::min(threadCount(), (rest + blockRows - 1) / blockRows) : 1;
   std::vector<std::unique_ptr<char[]>> buffers;
   for (std::size_t p = 0; p < parts; ++p) {
     // Not initialised: the pages of an unusually long line's room are touched only if used.
