@@ -63,7 +63,7 @@ char* fillSpaces(char* to, std::size_t n) {
 // larger, as the fresh pages of each buffer cost a fault apiece.
 constexpr std::size_t minRowsPerPart = 4096;
 constexpr std::size_t chunkBytes = std::size_t{64} << 10;
-constexpr std::size_t threadBlockBytes = std::size_t{256} << 10;
+constexpr std::size_t threadBlockBytes = std::size_t{1} << 20;
 
 std::size_t threadCount() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
