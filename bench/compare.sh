@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times one whole korvex run (read, convert, safe save, report to /dev/null) against
 # `cat IN > OUT` and against the same conversion in awk, alternating the runs, warm cache.
+# A copy that also syncs the file to disk, as the safe save does, is timed for comparison.
 # Usage: bench/compare.sh [ROWS [COLUMNS [RUNS]]]   (default 1000000 40 5)
 # Needs the release build: cmake --preset release && cmake --build --preset release
 set -euo pipefail
@@ -24,11 +25,13 @@ make_input() {
 }
 
 # measure NAME COMMAND...: runs it once, appends "seconds kilobytes" to $work/NAME.times.
+# Every run starts with nothing left to write back.
 measure() {
   local name=$1; shift
   /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" > /dev/null 2> "$work/$name.err" \
     || { echo "compare.sh: $name failed:" >&2; cat "$work/$name.err" >&2; exit 1; }
   cat "$work/time.out" >> "$work/$name.times"
+  sync  # untimed: the next run does not share the disk with this one's write-back
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -39,9 +42,11 @@ small=$(make_input $((rows / 10)) "$columns")
 size_kb=$(( $(stat -c %s "$input") / 1024 ))
 rm -f "$work"/*.times
 cat "$input" "$small" > /dev/null  # warm the page cache
+sync
 
 for _ in $(seq "$runs"); do
   measure cat sh -c 'cat "$1" > "$2"' sh "$input" "$work/out-cat.tsv"
+  measure synced sh -c 'cat "$1" > "$2" && sync -d "$2"' sh "$input" "$work/out-synced.tsv"
   measure korvex "$bin/korvex_bench_run" "$input" "$work/out-korvex.tsv"
   measure korvex-tenth "$bin/korvex_bench_run" "$small" "$work/out-small.tsv"
   measure awk awk -f "$here/convert.awk" "$input" "$input"
@@ -52,6 +57,7 @@ cmp -s "$work/out-awk.tsv" "$work/out-korvex.tsv" \
   || { echo "compare.sh: awk and korvex outputs differ" >&2; exit 1; }
 
 cat_s=$(column_of 1 cat | median)
+synced_s=$(column_of 1 synced | median)
 korvex_s=$(column_of 1 korvex | median)
 tenth_s=$(column_of 1 korvex-tenth | median)
 awk_s=$(column_of 1 awk | median)
@@ -59,10 +65,12 @@ korvex_kb=$(column_of 2 korvex | median)
 
 echo "input: $rows rows x $columns columns, $((size_kb / 1024)) MiB; $(nproc) cores; median of $runs runs"
 printf '%-28s %8s s  %8s MiB\n' "cat IN > OUT" "$cat_s" "$(( $(column_of 2 cat | median) / 1024 ))"
+printf '%-28s %8s s  %8s MiB\n' "cat, then sync -d OUT" "$synced_s" "$(( $(column_of 2 synced | median) / 1024 ))"
 printf '%-28s %8s s  %8s MiB\n' "korvex (report to /dev/null)" "$korvex_s" "$((korvex_kb / 1024))"
 printf '%-28s %8s s  %8s MiB\n' "awk conversion (no report)" "$awk_s" "$(( $(column_of 2 awk | median) / 1024 ))"
-awk -v c="$cat_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" 'BEGIN {
+awk -v c="$cat_s" -v y="$synced_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" 'BEGIN {
   printf "korvex / cat:           %6.2f\n", k / c
+  printf "korvex / synced cat:    %6.2f\n", k / y
   printf "awk / korvex:           %6.2f\n", a / k
   printf "peak memory / input:    %6.2f\n", m / s
   printf "10x rows / time ratio:  %6.2f  (%s s for a tenth of the rows)\n", k / t, t
