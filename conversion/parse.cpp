@@ -20,6 +20,21 @@ std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t byte) {
   return ~(((x & low7) + low7) | x | low7);
 }
 
+// Returns a mask with bit k set when byte k of the `size` bytes at `bytes` (at most 64) is a
+// tab. Eight bytes at a time: the multiplication gathers the high bits that bytesEqual sets
+// into the top byte, in order.
+std::uint64_t tabsIn(const char* bytes, std::size_t size) {
+  std::uint64_t tabs = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    tabs |= ((bytesEqual(word, fieldSeparator) >> 7) * 0x0102040810204080ull) >> 56 << i;
+  }
+  for (; i < size; ++i) tabs |= std::uint64_t{bytes[i] == fieldSeparator} << i;
+  return tabs;
+}
+
 }  // namespace
 
 std::string_view nextLine(std::string_view text, std::size_t& start) {
@@ -33,25 +48,19 @@ void parseRow(std::string_view line, Row& row, std::size_t maxFields) {
   row.clear();
   if (maxFields == 0) return;
   // Each field ends at a tab; the text after the last tab is the discarded last field.
-  // Fields are short, so tabs are found eight bytes at a time rather than by a call per field.
+  // Fields are short: rather than search for each tab, the places of all tabs in 64 bytes are
+  // marked at once, and the fields are read off the marks.
   const char* data = line.data();
   std::size_t start = 0;
-  // Returns false once the row has all the fields it may have.
-  auto endField = [&](std::size_t tab) {
-    row.emplace_back(data + start, tab - start);
-    start = tab + 1;
-    return row.size() < maxFields;
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= line.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, sizeof word);
-    for (std::uint64_t tabs = bytesEqual(word, fieldSeparator); tabs != 0; tabs &= tabs - 1) {
-      if (!endField(i + static_cast<std::size_t>(std::countr_zero(tabs)) / 8)) return;
+  for (std::size_t block = 0; block < line.size(); block += 64) {
+    const std::size_t rest = line.size() - block;
+    std::uint64_t tabs = rest >= 64 ? tabsIn(data + block, 64) : tabsIn(data + block, rest);
+    for (; tabs != 0; tabs &= tabs - 1) {
+      const std::size_t tab = block + static_cast<std::size_t>(std::countr_zero(tabs));
+      row.emplace_back(data + start, tab - start);
+      start = tab + 1;
+      if (row.size() == maxFields) return;
     }
-  }
-  for (; i < line.size(); ++i) {
-    if (data[i] == fieldSeparator && !endField(i)) return;
   }
 }
 

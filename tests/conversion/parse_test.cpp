@@ -1,5 +1,7 @@
 #include "conversion/parse.h"
 
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -48,6 +50,28 @@ TEST(ParseRowTest, ReplacesTheFieldsOfAReusedRow) {
   EXPECT_EQ(row, (Row{"a", "b"}));
   parseRow("", row);
   EXPECT_TRUE(row.empty());
+}
+
+TEST(ParseRowTest, FindsTabsAtEveryPlaceOfALongLine) {
+  // Tabs are marked 64 bytes at a time, eight bytes to a word: tabs on both sides of every
+  // boundary, a run of tabs, and lines that end inside a word and on a boundary.
+  std::string line(200, 'x');
+  const std::size_t tabs[] = {0, 7, 8, 9, 62, 63, 64, 65, 100, 101, 102, 127, 128, 191, 192, 199};
+  for (const std::size_t tab : tabs) line[tab] = '\t';
+  for (const std::size_t size : {199u, 200u, 128u, 130u, 64u, 63u}) {
+    SCOPED_TRACE(size);
+    const std::string_view text = std::string_view(line).substr(0, size);
+    Row expected;
+    std::size_t start = 0;
+    for (const std::size_t tab : tabs) {
+      if (tab >= size) break;
+      expected.push_back(text.substr(start, tab - start));
+      start = tab + 1;
+    }
+    Row row;
+    parseRow(text, row);
+    EXPECT_EQ(row, expected);
+  }
 }
 
 TEST(ParseRowTest, StopsAfterTheFieldsAskedFor) {
