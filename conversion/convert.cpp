@@ -89,7 +89,8 @@ Conversion convertExport(std::string_view text) {
     checkUtf8(text);
     return selectRows(text);
   }
-  auto check = std::async(std::launch::async, checkUtf8, text);
+  // Where no thread can be started, the check runs when its result is asked for.
+  auto check = std::async(std::launch::async | std::launch::deferred, checkUtf8, text);
   std::optional<Conversion> result;
   std::exception_ptr error;
   try {

@@ -71,12 +71,14 @@ std::size_t threadCount() {
 
 // Calls work(part) for every part in [0, parts) at once: part 0 on the calling thread, the
 // others on threads of their own. Returns when all have ended; rethrows the first error.
+// Where no thread can be started, a part runs on the calling thread after part 0.
 template <typename Work>
 void runParts(std::size_t parts, const Work& work) {
   std::vector<std::future<void>> others;  // each waits for its thread when destroyed
   others.reserve(parts);
   for (std::size_t p = 1; p < parts; ++p) {
-    others.push_back(std::async(std::launch::async, [&work, p] { work(p); }));
+    others.push_back(
+        std::async(std::launch::async | std::launch::deferred, [&work, p] { work(p); }));
   }
   work(0);
   for (std::future<void>& other : others) other.get();
