@@ -1,6 +1,7 @@
 #include "report/table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -20,33 +21,30 @@ using conversion::Rows;
 namespace {
 
 // A typical cell and its padding are a few bytes long: a library call to copy or fill each
-// costs more than the copy itself. These use a few fixed-size moves for up to 16 bytes.
+// costs more than the copy itself. These use a few fixed-size moves for up to 16 bytes, and
+// may write up to fillSlack bytes past their end, which the next cell or line overwrites.
 
-// The room a fill may use past its end; the table's buffer keeps it free after every line.
+// The room a copy or fill may use past its end; the table's buffer keeps it free after every
+// line.
 constexpr std::size_t fillSlack = 16;
 
 // Copies `text` to `to` and returns the end of the copy.
 char* copyText(char* to, std::string_view text) {
   const char* from = text.data();
   const std::size_t n = text.size();
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {  // two moves that overlap in the middle cover 8 to 16 bytes
+  if (n <= 8) {
+    const std::uint64_t word = detail::loadShort(from, n);
+    std::memcpy(to, &word, 8);
+  } else if (n <= 16) {  // two moves that overlap in the middle
     std::memcpy(to, from, 8);
     std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {  // 1 to 3 bytes: first, middle and last
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
+  } else {
+    std::memcpy(to, from, n);
   }
   return to + n;
 }
 
-// Writes `n` spaces to `to` and returns their end. May write spaces up to fillSlack bytes
-// past the end, which the next cell or line overwrites.
+// Writes `n` spaces to `to` and returns their end.
 char* fillSpaces(char* to, std::size_t n) {
   constexpr char spaces[fillSlack + 1] = "                ";
   if (n <= fillSlack) {
