@@ -1,41 +1,21 @@
 #include "app/input_text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include <QFile>
 
 #include "app/file_error.h"
+#include "conversion/large_block.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
+void InputText::Free::operator()(char* data) const { conversion::freeLargeBlock(data); }
 
-namespace {
-constexpr std::size_t hugePage = std::size_t{2} << 20;
-}  // namespace
-#endif
-
-void InputText::Free::operator()(char* data) const { std::free(data); }
-
-// A fresh block faults in page by page as the read fills it, and with 4 KiB pages that costs
-// more than the read itself for a large file. On Linux, large blocks are aligned so that the
-// kernel can back them with huge pages. (Windows has no aligned_alloc, and no need of it here.)
 void InputText::reserve(std::size_t capacity) {
-  char* block = nullptr;
-#ifdef __linux__
-  if (capacity >= hugePage) {
-    capacity = (capacity + hugePage - 1) / hugePage * hugePage;
-    block = static_cast<char*>(std::aligned_alloc(hugePage, capacity));
-    if (block != nullptr) madvise(block, capacity, MADV_HUGEPAGE);  // a hint only
-  }
-#endif
-  if (block == nullptr) block = static_cast<char*>(std::malloc(capacity));
-  if (block == nullptr) throw std::bad_alloc();
-  if (m_size > 0) std::memcpy(block, m_data.get(), m_size);
-  m_data.reset(block);
-  m_capacity = capacity;
+  const conversion::LargeBlock block = conversion::allocateLargeBlock(capacity);
+  auto* data = static_cast<char*>(block.data);
+  if (m_size > 0) std::memcpy(data, m_data.get(), m_size);
+  m_data.reset(data);
+  m_capacity = block.size;
 }
 
 InputText InputText::read(const QString& path) {

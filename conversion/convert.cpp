@@ -22,7 +22,7 @@ std::size_t decidingFields(const Columns& columns) {
 
 }  // namespace
 
-Conversion::Conversion(std::vector<std::string_view> lines, std::size_t firstDataRow,
+Conversion::Conversion(Lines lines, std::size_t firstDataRow,
                        Columns columns)
     : m_lines(std::move(lines)), m_firstDataRow(firstDataRow), m_columns(columns) {}
 
@@ -61,7 +61,7 @@ Conversion selectRows(std::string_view text) {
   const std::size_t neededFields = decidingFields(columns);
 
   // Lines are decided one by one; only the kept ones are remembered.
-  std::vector<std::string_view> kept;
+  Conversion::Lines kept;
   std::size_t keptBeforeData = 0;
   start = 0;
   for (std::size_t line = 0; start != text.npos; ++line) {

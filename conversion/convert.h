@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/large_block.h"
 #include "conversion/locate.h"
 #include "conversion/rows.h"
 
@@ -15,7 +16,10 @@ namespace conversion {
 /// when asked for, so that a large export never holds a view of every field at once.
 class Conversion {
  public:
-  Conversion(std::vector<std::string_view> lines, std::size_t firstDataRow, Columns columns);
+  /// Kept lines, in input order: one for every row of a large export that is kept.
+  using Lines = std::vector<std::string_view, LargeBlockAllocator<std::string_view>>;
+
+  Conversion(Lines lines, std::size_t firstDataRow, Columns columns);
 
   /// Returns the number of rows kept.
   std::size_t size() const { return m_lines.size(); }
@@ -32,7 +36,7 @@ class Conversion {
   void appendText(std::size_t index, std::string& text, Row& scratch) const;
 
  private:
-  std::vector<std::string_view> m_lines;  // kept lines, in input order
+  Lines m_lines;
   std::size_t m_firstDataRow;             // kept lines from here on are patched
   Columns m_columns;
 };

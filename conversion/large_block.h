@@ -1,0 +1,44 @@
+#pragma once
+// Memory for the few large arrays of a run: the input text and the list of kept lines.
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+namespace conversion {
+
+struct LargeBlock {
+  void* data;
+  std::size_t size;  // at least the size asked for
+};
+
+/// Allocates a block of at least `size` bytes, to be freed with freeLargeBlock. Every fresh
+/// 4 KiB page of a block costs a page fault when it is first written, and for a large block
+/// those faults cost more than the writing. On Linux, a block of 2 MiB or more is therefore
+/// rounded up to whole huge pages of 2 MiB, and the kernel asked to back it with them.
+/// Throws std::bad_alloc.
+LargeBlock allocateLargeBlock(std::size_t size);
+
+void freeLargeBlock(void* data) noexcept;
+
+/// A standard allocator over allocateLargeBlock, for vectors that may grow large.
+template <typename T>
+struct LargeBlockAllocator {
+  using value_type = T;
+
+  LargeBlockAllocator() = default;
+  template <typename U>
+  explicit LargeBlockAllocator(const LargeBlockAllocator<U>& /*other*/) noexcept {}
+
+  T* allocate(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+      throw std::bad_array_new_length();
+    }
+    return static_cast<T*>(allocateLargeBlock(count * sizeof(T)).data);
+  }
+  void deallocate(T* data, std::size_t /*count*/) noexcept { freeLargeBlock(data); }
+
+  friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
+};
+
+}  // namespace conversion
