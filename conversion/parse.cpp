@@ -2,34 +2,20 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "conversion/constants.h"
+#include "conversion/words.h"
 
 namespace conversion {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "byte masks assume little-endian");
-
-constexpr std::uint64_t everyByte(std::uint8_t byte) { return 0x0101010101010101ull * byte; }
-
-// Returns a mask with the high bit set in exactly those bytes of `word` that equal `byte`.
-std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t byte) {
-  const std::uint64_t x = word ^ everyByte(byte);  // matching bytes become zero
-  constexpr std::uint64_t low7 = everyByte(0x7F);
-  return ~(((x & low7) + low7) | x | low7);
-}
-
 // Returns a mask with bit k set when byte k of the `size` bytes at `bytes` (at most 64) is a
-// tab. Eight bytes at a time: the multiplication gathers the high bits that bytesEqual sets
-// into the top byte, in order.
+// tab, eight bytes at a time.
 std::uint64_t tabsIn(const char* bytes, std::size_t size) {
   std::uint64_t tabs = 0;
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, sizeof word);
-    tabs |= ((bytesEqual(word, fieldSeparator) >> 7) * 0x0102040810204080ull) >> 56 << i;
+    tabs |= words::gatherBytes(words::bytesEqual(words::load(bytes + i), fieldSeparator)) << i;
   }
   for (; i < size; ++i) tabs |= std::uint64_t{bytes[i] == fieldSeparator} << i;
   return tabs;

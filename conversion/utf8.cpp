@@ -1,14 +1,13 @@
 #include "conversion/utf8.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include <utf8.h>
 
 #include "conversion/constants.h"
+#include "conversion/words.h"
 
 namespace conversion {
 namespace {
@@ -18,11 +17,8 @@ bool isAscii(char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }
 // Returns the position of the first byte at or after `start` that is not ASCII, or the size.
 // Exports are mostly ASCII: eight bytes are tested at a time.
 std::size_t skipAscii(std::string_view text, std::size_t start) {
-  constexpr std::uint64_t highBits = 0x8080808080808080ull;
   for (; start + 8 <= text.size(); start += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + start, sizeof word);
-    if ((word & highBits) != 0) break;
+    if ((words::load(text.data() + start) & words::highBits) != 0) break;
   }
   while (start < text.size() && isAscii(text[start])) ++start;
   return start;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "conversion/words.h"
 #include "report/cell.h"
 
 namespace report {
@@ -33,7 +34,7 @@ char* copyText(char* to, std::string_view text) {
   const char* from = text.data();
   const std::size_t n = text.size();
   if (n <= 8) {
-    const std::uint64_t word = detail::loadShort(from, n);
+    const std::uint64_t word = conversion::words::loadShort(from, n);
     std::memcpy(to, &word, 8);
   } else if (n <= 16) {  // two moves that overlap in the middle
     std::memcpy(to, from, 8);
