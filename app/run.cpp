@@ -71,7 +71,7 @@ void whenFinished(QFuture<T> future, QObject* context, Then then) {
 }
 
 void printReport(const conversion::Conversion& rows, std::ostream& out) {
-  const report::Table table(rows.size(), rows.rows());  // rejects no rows before printing
+  const report::Table table(rows.size(), rows.lineRows());  // rejects no rows before printing
   out << '\n';
   table.write(out);
   out << '\n';

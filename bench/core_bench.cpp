@@ -68,7 +68,7 @@ void BM_ReportTable(benchmark::State& state) {
   const conversion::Conversion result = conversion::convertExport(text);
   NullBuffer sink;
   std::ostream out(&sink);
-  for (auto _ : state) report::Table(result.size(), result.rows()).write(out);
+  for (auto _ : state) report::Table(result.size(), result.lineRows()).write(out);
   setBytes(state, outputSize(result));
 }
 
@@ -78,7 +78,7 @@ void convertAndReport(benchmark::State& state, const std::string& text) {
   std::ostream out(&sink);
   for (auto _ : state) {
     const conversion::Conversion result = conversion::convertExport(text);
-    report::Table(result.size(), result.rows()).write(out);
+    report::Table(result.size(), result.lineRows()).write(out);
   }
   setBytes(state, text.size());
 }

@@ -32,8 +32,18 @@ Row& Conversion::rowAt(std::size_t index, Row& row) const {
   return row;
 }
 
-RowAt Conversion::rows() const {
-  return [this](std::size_t index, Row& scratch) -> const Row& { return rowAt(index, scratch); };
+LineRow Conversion::lineRowAt(std::size_t index, Row& scratch) const {
+  LineRow row{m_lines[index]};
+  if (index >= m_firstDataRow) {
+    parseRow(row.line, scratch, decidingFields(m_columns));
+    const ScreenValues values = screenValuesFor(scratch[m_columns.type]);
+    row.replaced = {{{m_columns.customer, values.customer}, {m_columns.employee, values.employee}}};
+  }
+  return row;
+}
+
+LineRowAt Conversion::lineRows() const {
+  return [this](std::size_t index, Row& scratch) { return lineRowAt(index, scratch); };
 }
 
 void Conversion::appendText(std::size_t index, std::string& text, Row& scratch) const {

@@ -28,8 +28,12 @@ class Conversion {
   /// patch's values view constants. Returns `row`.
   Row& rowAt(std::size_t index, Row& row) const;
 
-  /// Returns rowAt as a RowAt for this conversion, which must outlive it.
-  RowAt rows() const;
+  /// Returns kept row `index` as converted, as its input line with the patch's values in place
+  /// of its screen fields. `scratch` is for cutting the line.
+  LineRow lineRowAt(std::size_t index, Row& scratch) const;
+
+  /// Returns lineRowAt as a LineRowAt for this conversion, which must outlive it.
+  LineRowAt lineRows() const;
 
   /// Appends kept row `index` as the output has it, its fields joined with tabs, to `text`.
   /// The line's text is copied in runs, not field by field. `scratch` is for cutting the line.

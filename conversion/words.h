@@ -61,6 +61,15 @@ constexpr std::size_t countBytes(std::uint64_t mask) {
   return static_cast<std::size_t>(((mask >> 7) * everyByte(1)) >> 56);
 }
 
+/// Returns the number of bits set in `bits`. std::popcount is a library call where the
+/// processor's baseline has no instruction for it, as x86-64's has not.
+constexpr std::size_t countBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555ull;
+  bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::size_t>((bits * everyByte(1)) >> 56);
+}
+
 /// Returns the high bits that `mask` sets (it has no other bits) as the low 8 bits of a mask:
 /// bit k for byte k. The multiplication gathers them in the top byte, in order.
 constexpr std::uint64_t gatherBytes(std::uint64_t mask) {

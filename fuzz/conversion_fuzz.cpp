@@ -1,11 +1,13 @@
 // Fuzzes the whole conversion of arbitrary bytes against a model built from the parsed input:
 // only the documented errors, and on success exactly the rows the rules keep, each the input
 // row it came from, patched when it is a data row; the export text parses back to those rows;
-// the report has the shape of its layout.
+// the report has the shape of its layout, and is the same whether its rows come as cells or as
+// lines.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "conversion/serialize.h"
 #include "conversion/utf8.h"
 #include "fuzz/checks.h"
+#include "report/table.h"
 
 namespace {
 
@@ -82,6 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(output == conversion::serializeRows(rows), "the export text joins the rows");
   require(fuzz::splitCompletely(output) == rows, "the export text parses back to the rows");
 
-  if (!rows.empty()) fuzz::checkTable(rows);
+  if (!rows.empty()) {
+    fuzz::checkTable(rows);
+    std::ostringstream table;
+    report::Table(result->size(), result->lineRows()).write(table);
+    require(table.str() == report::formatTable(rows), "the same table of lines as of cells");
+  }
   return 0;
 }

@@ -1,11 +1,16 @@
 // Fuzzes the report table on arbitrary rows: the bytes cut at line feeds into rows and at
 // tabs into fields, every field kept. Valid UTF-8 only, as the table is only ever given.
+// The same lines given as lines, two fields replaced, make the table of the same lines cut
+// into cells.
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
+#include "conversion/parse.h"
 #include "conversion/utf8.h"
 #include "fuzz/checks.h"
 #include "report/table.h"
@@ -28,5 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(false, "an empty list is rejected");
   }
   fuzz::checkTable(rows);
+
+  const conversion::LineRow::Replacement replaced[] = {{1, "n.v.t."}, {3, "\xF0\x9F\x8F\xAA"}};
+  std::vector<std::string_view> lines;
+  conversion::Rows cut;
+  for (std::size_t start = 0; start != text.npos;) {
+    lines.push_back(conversion::nextLine(text, start));
+    conversion::Row& row = cut.emplace_back();
+    conversion::parseRow(lines.back(), row);
+    for (const auto& [field, value] : replaced) {
+      if (field < row.size()) row[field] = value;
+    }
+  }
+  std::ostringstream table;
+  report::Table(lines.size(), [&](std::size_t i, conversion::Row&) {
+    return conversion::LineRow{lines[i], {replaced[0], replaced[1]}};
+  }).write(table);
+  fuzz::require(table.str() == report::formatTable(cut), "the same table of lines as of cells");
   return 0;
 }

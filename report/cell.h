@@ -11,7 +11,7 @@ namespace report {
 
 /// Returns the length of the UTF-8 text `cell` in UTF-16 code units: one per character, two
 /// for a character outside the Basic Multilingual Plane. `cell` must be valid UTF-8.
-/// Inline, and eight bytes at a time: the table asks it twice for every cell.
+/// Inline, and eight bytes at a time: a table of rows given as cells asks it twice per cell.
 inline std::size_t utf16Length(std::string_view cell) {
   // One unit per byte, less the continuation bytes, plus the second unit of each pair. Zero
   // bytes above a short word count in neither.

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "conversion/words.h"
 #include "report/cell.h"
+#include "report/line_cells.h"
 
 namespace report {
 
@@ -86,13 +88,27 @@ void runParts(std::size_t parts, const Work& work) {
 }  // namespace
 
 Table::Table(std::size_t count, conversion::RowAt rowAt)
-    : m_count(count), m_rowAt(std::move(rowAt)) {
+    : m_count(count), m_rows(std::move(rowAt)) {
+  measure();
+}
+
+Table::Table(std::size_t count, conversion::LineRowAt rowAt)
+    : m_count(count), m_rows(std::move(rowAt)) {
+  measure();
+}
+
+void Table::measure() {
+  const std::size_t count = m_count;
   if (count == 0) throw std::invalid_argument("rows: Must not be empty");
 
   const std::size_t parts = std::min(threadCount(), (count + minRowsPerPart - 1) / minRowsPerPart);
   std::vector<Layout> layouts(parts);
   runParts(parts, [&](std::size_t p) {
-    layouts[p] = measureRows(count * p / parts, count * (p + 1) / parts);
+    std::visit(
+        [&](const auto& rowAt) {
+          layouts[p] = measureRows(rowAt, count * p / parts, count * (p + 1) / parts);
+        },
+        m_rows);
   });
 
   std::size_t maxExtraBytes = 0;
@@ -116,20 +132,19 @@ Table::Table(std::size_t count, conversion::RowAt rowAt)
 
 // Widths over all rows; alignment over the rows below the first. Cells missing from a short
 // row are empty: no width, and numeric, so they change neither.
-Table::Layout Table::measureRows(std::size_t begin, std::size_t end) const {
+template <typename RowAt>
+Table::Layout Table::measureRows(const RowAt& rowAt, std::size_t begin, std::size_t end) const {
   Layout layout;
   Row scratch;
   for (std::size_t r = begin; r < end; ++r) {
-    const Row& row = m_rowAt(r, scratch);
-    if (row.size() > layout.columns.size()) layout.columns.resize(row.size());
     std::size_t extraBytes = 0;
-    for (std::size_t c = 0; c < row.size(); ++c) {
+    forEachCell(rowAt(r, scratch), [&](std::size_t c, std::string_view cell, std::size_t width) {
+      if (c == layout.columns.size()) layout.columns.emplace_back();
       Column& column = layout.columns[c];
-      const std::size_t length = utf16Length(row[c]);
-      column.width = std::max(column.width, length);
-      extraBytes += row[c].size() - length;
-      if (r > 0 && column.rightAligned) column.rightAligned = isNumericCell(row[c]);
-    }
+      column.width = std::max(column.width, width);
+      extraBytes += cell.size() - width;
+      if (r > 0 && column.rightAligned) column.rightAligned = isNumericCell(cell);
+    });
     layout.maxExtraBytes = std::max(layout.maxExtraBytes, extraBytes);
   }
   return layout;
@@ -155,7 +170,9 @@ void Table::write(std::ostream& out) const {
   }
   char* const first = buffers[0].get();
   Row scratch;
-  out.write(first, writeRow(first, m_rowAt(0, scratch)) - first);
+  out.write(first, std::visit([&](const auto& rowAt) { return writeRow(first, rowAt(0, scratch)); },
+                              m_rows) -
+                       first);
   if (m_count > 1) {
     char* end = first;
     *end++ = '\n';
@@ -168,7 +185,11 @@ void Table::write(std::ostream& out) const {
     const std::size_t blocks = std::min(parts, (m_count - begin + blockRows - 1) / blockRows);
     runParts(blocks, [&](std::size_t p) {
       const std::size_t from = begin + p * blockRows;
-      ends[p] = writeRows(buffers[p].get(), from, std::min(m_count, from + blockRows));
+      ends[p] = std::visit(
+          [&](const auto& rowAt) {
+            return writeRows(rowAt, buffers[p].get(), from, std::min(m_count, from + blockRows));
+          },
+          m_rows);
     });
     for (std::size_t p = 0; p < blocks; ++p) {
       out.write(buffers[p].get(), ends[p] - buffers[p].get());
@@ -176,24 +197,34 @@ void Table::write(std::ostream& out) const {
   }
 }
 
-char* Table::writeRows(char* to, std::size_t begin, std::size_t end) const {
+template <typename RowAt>
+char* Table::writeRows(const RowAt& rowAt, char* to, std::size_t begin, std::size_t end) const {
   Row scratch;
   for (std::size_t r = begin; r < end; ++r) {
     *to++ = '\n';
-    to = writeRow(to, m_rowAt(r, scratch));
+    to = writeRow(to, rowAt(r, scratch));
   }
   return to;
 }
 
+template <typename Row>
 char* Table::writeRow(char* to, const Row& row) const {
-  for (std::size_t c = 0; c < m_columns.size(); ++c) {
+  const auto writeCell = [&](std::size_t c, std::string_view cell, std::size_t width) {
     if (c > 0) to = std::copy_n(" | ", 3, to);
-    const std::string_view cell = c < row.size() ? row[c] : std::string_view{};
-    const std::size_t padding = m_columns[c].width - utf16Length(cell);
-    if (m_columns[c].rightAligned) to = fillSpaces(to, padding);
+    // Padding on both sides, one of them empty: a branch on the alignment of each column in
+    // turn would be mispredicted too often.
+    const std::size_t padding = m_columns[c].width - width;
+    const std::size_t before = m_columns[c].rightAligned ? padding : 0;
+    to = fillSpaces(to, before);
     to = copyText(to, cell);
-    if (!m_columns[c].rightAligned) to = fillSpaces(to, padding);
-  }
+    to = fillSpaces(to, padding - before);
+  };
+  std::size_t written = 0;
+  forEachCell(row, [&](std::size_t c, std::string_view cell, std::size_t width) {
+    writeCell(c, cell, width);
+    written = c + 1;
+  });
+  for (; written < m_columns.size(); ++written) writeCell(written, {}, 0);  // cells of a short row
   return to;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "conversion/rows.h"
@@ -22,6 +23,10 @@ class Table {
   /// is 0.
   Table(std::size_t count, conversion::RowAt rowAt);
 
+  /// The same for rows given as lines: each line is cut and its cells measured in one pass,
+  /// which is faster than cutting it into a Row first.
+  Table(std::size_t count, conversion::LineRowAt rowAt);
+
   /// Writes the table to `out` in large chunks, with no line feed after the last line.
   void write(std::ostream& out) const;
 
@@ -35,13 +40,20 @@ class Table {
     std::size_t maxExtraBytes = 0;  // bytes beyond one per UTF-16 unit, in the worst row
   };
 
-  Layout measureRows(std::size_t begin, std::size_t end) const;
-  char* writeRows(char* to, std::size_t begin, std::size_t end) const;
-  char* writeRow(char* to, const conversion::Row& row) const;
+  using RowSource = std::variant<conversion::RowAt, conversion::LineRowAt>;
+
+  void measure();
+
+  template <typename RowAt>
+  Layout measureRows(const RowAt& rowAt, std::size_t begin, std::size_t end) const;
+  template <typename RowAt>
+  char* writeRows(const RowAt& rowAt, char* to, std::size_t begin, std::size_t end) const;
+  template <typename Row>
+  char* writeRow(char* to, const Row& row) const;
   char* writeDivider(char* to) const;
 
   std::size_t m_count;
-  conversion::RowAt m_rowAt;
+  RowSource m_rows;
   std::vector<Column> m_columns;
   std::size_t m_maxLineBytes = 0;  // no row's line, with its line feed, is longer
 };

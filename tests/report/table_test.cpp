@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "conversion/parse.h"
+
 namespace report {
 namespace {
 
@@ -122,6 +124,33 @@ TEST(FormatTableTest, WritesLinesLongerThanAChunk) {
   const std::size_t divider = 2 + 29'998 * 3 + 2 + 29'999;
   EXPECT_EQ(text.size(), 3 * line + divider + 3);
   EXPECT_EQ(text.substr(line, 4), "\n--|");
+}
+
+TEST(FormatTableTest, LaysOutRowsGivenAsLinesAsTheSameRowsGivenAsCells) {
+  // Rows of different lengths and characters, one with a replaced field, and enough of them
+  // to be laid out on several threads.
+  const std::string lines[] = {"Name\tCount\tNote\t", "Caf\xC3\xA9\t12\t\t",
+                               "short\t", "\xF0\x9F\x8F\xAA\t-3.5\tok\tmore\tlast"};
+  const conversion::LineRow::Replacement replacement{2, "n.v.t."};
+  const auto lineAt = [&](std::size_t i) {
+    conversion::LineRow row{lines[i == 0 ? 0 : 1 + i % 3]};
+    if (i % 3 == 2) row.replaced[0] = replacement;  // on the longest line
+    return row;
+  };
+  constexpr std::size_t count = 10'000;
+  Rows rows;
+  for (std::size_t i = 0; i < count; ++i) {
+    const conversion::LineRow row = lineAt(i);
+    conversion::parseRow(row.line, rows.emplace_back());
+    if (i % 3 == 2) rows.back()[replacement.field] = replacement.text;
+  }
+
+  std::ostringstream out;
+  Table(count, [&](std::size_t i, conversion::Row&) { return lineAt(i); }).write(out);
+  const std::string text = out.str();
+  const std::string expected = formatTable(rows);
+  EXPECT_TRUE(text == expected) << "from byte "
+                                << std::ranges::mismatch(text, expected).in1 - text.begin();
 }
 
 TEST(FormatTableTest, RejectsAnEmptyList) {
