@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "conversion/large_block.h"
 #include "conversion/words.h"
 #include "report/cell.h"
 #include "report/line_cells.h"
@@ -162,11 +163,14 @@ void Table::write(std::ostream& out) const {
       std::clamp<std::size_t>((split ? threadBlockBytes : chunkBytes) / m_maxLineBytes, 1, rest);
   const std::size_t parts =
       split && blockRows > 1 ? std::min(threadCount(), (rest + blockRows - 1) / blockRows) : 1;
-  std::vector<std::unique_ptr<char[]>> buffers;
+  struct Free {
+    void operator()(char* data) const { conversion::freeLargeBlock(data); }
+  };
+  std::vector<std::unique_ptr<char[], Free>> buffers;
   for (std::size_t p = 0; p < parts; ++p) {
     // Not initialised: the pages of an unusually long line's room are touched only if used.
-    buffers.push_back(
-        std::make_unique_for_overwrite<char[]>(blockRows * m_maxLineBytes + fillSlack));
+    buffers.emplace_back(static_cast<char*>(
+        conversion::allocateLargeBlock(blockRows * m_maxLineBytes + fillSlack).data));
   }
   char* const first = buffers[0].get();
   Row scratch;
