@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 
 #include <QFile>
 
@@ -25,8 +26,13 @@ InputText InputText::read(const QString& path) {
   InputText input;
   // The size is a hint: a pipe has none, and a file may grow while it is read.
   input.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
+  // Waits, when destroyed, before the block it prepares can be freed.
+  std::future<void> pages = conversion::preparePages({input.m_data.get(), input.m_capacity});
   for (;;) {
-    if (input.m_size == input.m_capacity) input.reserve(2 * input.m_capacity);
+    if (input.m_size == input.m_capacity) {
+      if (pages.valid()) pages.wait();  // the block is about to be replaced
+      input.reserve(2 * input.m_capacity);
+    }
     const qint64 got = file.read(input.m_data.get() + input.m_size,
                                  static_cast<qint64>(input.m_capacity - input.m_size));
     if (got < 0) throwFileError("cannot read", path, file);

@@ -44,11 +44,15 @@ rm -f "$work"/*.times
 cat "$input" "$small" > /dev/null  # warm the page cache
 sync
 
+# Memory a process frees is cheap to hand out again for a moment only; on a virtual machine
+# that returns free memory to its host, fresh memory costs far more later. So the smaller run
+# comes first: run after the larger, it would find the larger run's memory still warm, and
+# the two would not be timed alike.
 for _ in $(seq "$runs"); do
   measure cat sh -c 'cat "$1" > "$2"' sh "$input" "$work/out-cat.tsv"
   measure synced sh -c 'cat "$1" > "$2" && sync -d "$2"' sh "$input" "$work/out-synced.tsv"
-  measure korvex "$bin/korvex_bench_run" "$input" "$work/out-korvex.tsv"
   measure korvex-tenth "$bin/korvex_bench_run" "$small" "$work/out-small.tsv"
+  measure korvex "$bin/korvex_bench_run" "$input" "$work/out-korvex.tsv"
   measure awk awk -f "$here/convert.awk" "$input" "$input"
 done
 # awk writes to standard output, which measure discards: write it once more for the check.

@@ -1,6 +1,7 @@
 #include "conversion/large_block.h"
 
 #include <cstdlib>
+#include <system_error>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -25,5 +26,33 @@ LargeBlock allocateLargeBlock(std::size_t size) {
 }
 
 void freeLargeBlock(void* data) noexcept { std::free(data); }
+
+std::future<void> preparePages(const LargeBlock& block) {
+#ifdef __linux__
+  constexpr std::size_t minSize = std::size_t{16} << 20;
+  if (block.size >= minSize) {
+    char* const data = static_cast<char*>(block.data);
+    const std::size_t size = block.size;
+    // Where no thread can be started, or the kernel (older than 5.14) does not know the
+    // advice, the pages are left to fault in as they are written.
+    try {
+      return std::async(std::launch::async, [data, size] {
+        // From the end backwards, a step at a time, towards the writer: it meets pages ready
+        // wherever the two cross, and pages it has written already are passed over quickly.
+        constexpr std::size_t step = std::size_t{8} << 20;
+        for (std::size_t end = size; end > 0;) {
+          const std::size_t begin = end > step ? end - step : 0;
+          madvise(data + begin, end - begin, MADV_POPULATE_WRITE);
+          end = begin;
+        }
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+#else
+  (void)block;
+#endif
+  return {};
+}
 
 }  // namespace conversion

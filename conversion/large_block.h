@@ -2,6 +2,7 @@
 // Memory for the few large arrays of a run: the input text and the list of kept lines.
 
 #include <cstddef>
+#include <future>
 #include <limits>
 #include <new>
 
@@ -20,6 +21,15 @@ struct LargeBlock {
 LargeBlock allocateLargeBlock(std::size_t size);
 
 void freeLargeBlock(void* data) noexcept;
+
+/// Has the kernel put the pages of `block` in place on a second thread, for a caller about to
+/// fill the block from the front; the contents are left alone. Each first write to a page of
+/// a fresh block stops the writing thread for a page fault, and on a virtual machine that
+/// gives free memory back to its host, those faults take longer than the writing itself:
+/// this way two threads take them at once. Does nothing on systems other than Linux, nor for
+/// a block under 16 MiB. The block must outlive the returned future, which waits for the
+/// thread when destroyed.
+std::future<void> preparePages(const LargeBlock& block);
 
 /// A standard allocator over allocateLargeBlock, for vectors that may grow large.
 template <typename T>

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -22,6 +23,20 @@ TEST(LargeBlockTest, HoldsAtLeastWhatWasAskedFor) {
     std::memset(block.data, 'x', block.size);
     freeLargeBlock(block.data);
   }
+}
+
+TEST(LargeBlockTest, PreparesPagesWithoutChangingWhatIsWrittenMeanwhile) {
+  const LargeBlock block = allocateLargeBlock(std::size_t{32} << 20);
+  auto* const bytes = static_cast<unsigned char*>(block.data);
+  const auto pattern = [](std::size_t i) { return static_cast<unsigned char>(i * 7 + 1); };
+  {
+    const std::future<void> prepared = preparePages(block);  // waits when it goes
+    for (std::size_t i = 0; i < block.size; ++i) bytes[i] = pattern(i);
+  }
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < block.size; ++i) wrong += bytes[i] != pattern(i) ? 1u : 0u;
+  EXPECT_EQ(wrong, 0u);
+  freeLargeBlock(block.data);
 }
 
 TEST(LargeBlockTest, VectorsGrowThroughItAndRefuseImpossibleSizes) {
