@@ -9,8 +9,6 @@
 #include "app/file_error.h"
 #include "conversion/large_block.h"
 
-void InputText::Free::operator()(char* data) const { conversion::freeLargeBlock(data); }
-
 void InputText::reserve(std::size_t capacity) {
   const conversion::LargeBlock block = conversion::allocateLargeBlock(capacity);
   auto* data = static_cast<char*>(block.data);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "conversion/large_block.h"
+
 /// The bytes of a file, read whole. The block never moves, so views into it stay valid for
 /// the object's lifetime.
 class InputText {
@@ -18,11 +20,7 @@ class InputText {
   std::string_view text() const { return {m_data.get(), m_size}; }
 
  private:
-  struct Free {
-    void operator()(char* data) const;
-  };
-
-  std::unique_ptr<char[], Free> m_data;
+  conversion::LargeBuffer m_data;
   std::size_t m_size = 0;
   std::size_t m_capacity = 0;
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <future>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace conversion {
@@ -21,6 +22,17 @@ struct LargeBlock {
 LargeBlock allocateLargeBlock(std::size_t size);
 
 void freeLargeBlock(void* data) noexcept;
+
+/// A block of bytes that frees itself.
+struct FreeLargeBlock {
+  void operator()(char* data) const noexcept { freeLargeBlock(data); }
+};
+using LargeBuffer = std::unique_ptr<char[], FreeLargeBlock>;
+
+/// Returns a buffer of at least `size` bytes from allocateLargeBlock, not initialised.
+inline LargeBuffer allocateLargeBuffer(std::size_t size) {
+  return LargeBuffer(static_cast<char*>(allocateLargeBlock(size).data));
+}
 
 /// Has the kernel put the pages of `block` in place on a second thread, for a caller about to
 /// fill the block from the front; the contents are left alone. Each first write to a page of

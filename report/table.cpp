@@ -90,26 +90,27 @@ void runParts(std::size_t parts, const Work& work) {
 
 Table::Table(std::size_t count, conversion::RowAt rowAt)
     : m_count(count), m_rows(std::move(rowAt)) {
-  measure();
+  measure(std::get<conversion::RowAt>(m_rows));
 }
 
 Table::Table(std::size_t count, conversion::LineRowAt rowAt)
     : m_count(count), m_rows(std::move(rowAt)) {
-  measure();
+  measure(std::get<conversion::LineRowAt>(m_rows));
 }
 
-void Table::measure() {
+void Table::write(std::ostream& out) const {
+  std::visit([&](const auto& rowAt) { write(rowAt, out); }, m_rows);
+}
+
+template <typename RowAt>
+void Table::measure(const RowAt& rowAt) {
   const std::size_t count = m_count;
   if (count == 0) throw std::invalid_argument("rows: Must not be empty");
 
   const std::size_t parts = std::min(threadCount(), (count + minRowsPerPart - 1) / minRowsPerPart);
   std::vector<Layout> layouts(parts);
   runParts(parts, [&](std::size_t p) {
-    std::visit(
-        [&](const auto& rowAt) {
-          layouts[p] = measureRows(rowAt, count * p / parts, count * (p + 1) / parts);
-        },
-        m_rows);
+    layouts[p] = measureRows(rowAt, count * p / parts, count * (p + 1) / parts);
   });
 
   std::size_t maxExtraBytes = 0;
@@ -151,7 +152,8 @@ Table::Layout Table::measureRows(const RowAt& rowAt, std::size_t begin, std::siz
   return layout;
 }
 
-void Table::write(std::ostream& out) const {
+template <typename RowAt>
+void Table::write(const RowAt& rowAt, std::ostream& out) const {
   // Every line is written straight into a buffer with room for the longest possible line (the
   // divider included); each buffer holds a block of lines and goes out in one write. A line
   // longer than a block is formatted on the calling thread alone: room for it on every thread
@@ -163,20 +165,14 @@ void Table::write(std::ostream& out) const {
       std::clamp<std::size_t>((split ? threadBlockBytes : chunkBytes) / m_maxLineBytes, 1, rest);
   const std::size_t parts =
       split && blockRows > 1 ? std::min(threadCount(), (rest + blockRows - 1) / blockRows) : 1;
-  struct Free {
-    void operator()(char* data) const { conversion::freeLargeBlock(data); }
-  };
-  std::vector<std::unique_ptr<char[], Free>> buffers;
+  std::vector<conversion::LargeBuffer> buffers;
   for (std::size_t p = 0; p < parts; ++p) {
     // Not initialised: the pages of an unusually long line's room are touched only if used.
-    buffers.emplace_back(static_cast<char*>(
-        conversion::allocateLargeBlock(blockRows * m_maxLineBytes + fillSlack).data));
+    buffers.push_back(conversion::allocateLargeBuffer(blockRows * m_maxLineBytes + fillSlack));
   }
   char* const first = buffers[0].get();
   Row scratch;
-  out.write(first, std::visit([&](const auto& rowAt) { return writeRow(first, rowAt(0, scratch)); },
-                              m_rows) -
-                       first);
+  out.write(first, writeRow(first, rowAt(0, scratch)) - first);
   if (m_count > 1) {
     char* end = first;
     *end++ = '\n';
@@ -189,11 +185,7 @@ void Table::write(std::ostream& out) const {
     const std::size_t blocks = std::min(parts, (m_count - begin + blockRows - 1) / blockRows);
     runParts(blocks, [&](std::size_t p) {
       const std::size_t from = begin + p * blockRows;
-      ends[p] = std::visit(
-          [&](const auto& rowAt) {
-            return writeRows(rowAt, buffers[p].get(), from, std::min(m_count, from + blockRows));
-          },
-          m_rows);
+      ends[p] = writeRows(rowAt, buffers[p].get(), from, std::min(m_count, from + blockRows));
     });
     for (std::size_t p = 0; p < blocks; ++p) {
       out.write(buffers[p].get(), ends[p] - buffers[p].get());
@@ -211,8 +203,8 @@ char* Table::writeRows(const RowAt& rowAt, char* to, std::size_t begin, std::siz
   return to;
 }
 
-template <typename Row>
-char* Table::writeRow(char* to, const Row& row) const {
+template <typename AnyRow>
+char* Table::writeRow(char* to, const AnyRow& row) const {
   const auto writeCell = [&](std::size_t c, std::string_view cell, std::size_t width) {
     if (c > 0) to = std::copy_n(" | ", 3, to);
     // Padding on both sides, one of them empty: a branch on the alignment of each column in

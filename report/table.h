@@ -42,14 +42,17 @@ class Table {
 
   using RowSource = std::variant<conversion::RowAt, conversion::LineRowAt>;
 
-  void measure();
+  template <typename RowAt>
+  void measure(const RowAt& rowAt);
+  template <typename RowAt>
+  void write(const RowAt& rowAt, std::ostream& out) const;
 
   template <typename RowAt>
   Layout measureRows(const RowAt& rowAt, std::size_t begin, std::size_t end) const;
   template <typename RowAt>
   char* writeRows(const RowAt& rowAt, char* to, std::size_t begin, std::size_t end) const;
-  template <typename Row>
-  char* writeRow(char* to, const Row& row) const;
+  template <typename AnyRow>
+  char* writeRow(char* to, const AnyRow& row) const;
   char* writeDivider(char* to) const;
 
   std::size_t m_count;
