@@ -1,5 +1,6 @@
 #pragma once
-// Memory for the few large arrays of a run: the input text and the list of kept lines.
+// Memory for the few large arrays of a run: the input text, the list of kept lines and the
+// report's line buffers.
 
 #include <cstddef>
 #include <future>

@@ -101,6 +101,10 @@ void forEachCell(const conversion::LineRow& row, const Visit& visit) {
   std::size_t start = 0;      // the current cell's first byte in the line
   std::size_t uncounted = 0;  // its bytes that add no UTF-16 unit, in the blocks before
   std::uint64_t leadBefore = 0;  // bit 0: the previous block ended in a four-byte lead
+  // Most cells have no bytes to count: a branch skips the count.
+  const auto count = [](std::uint64_t bits) {
+    return bits == 0 ? 0 : conversion::words::countBits(bits);
+  };
   for (std::size_t block = 0; block < line.size(); block += 64) {
     const detail::BlockMasks masks =
         detail::blockMasks(line.data() + block, std::min<std::size_t>(64, line.size() - block));
@@ -109,11 +113,6 @@ void forEachCell(const conversion::LineRow& row, const Visit& visit) {
     // UTF-8, as for utf16Length.
     const std::uint64_t noUnit = masks.continuations & ~(masks.fourByteLeads << 1 | leadBefore);
     leadBefore = masks.fourByteLeads >> 63;
-    // Most cells have none of those bytes: a branch skips their count.
-    const auto count = [](std::uint64_t bits) {
-      return bits == 0 ? 0 : conversion::words::countBits(bits);
-    };
-
     std::uint64_t cellBits = ~std::uint64_t{0};  // the current cell's bytes in this block, and on
     for (std::uint64_t tabs = masks.tabs; tabs != 0; tabs &= tabs - 1) {
       const auto bit = static_cast<std::size_t>(std::countr_zero(tabs));
