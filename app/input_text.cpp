@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <new>
+#include <string>
 
 #include <QFile>
 
@@ -18,18 +20,34 @@ void InputText::reserve(std::size_t capacity) {
 }
 
 InputText InputText::read(const QString& path) {
+  // A character device may never end (/dev/zero) and a socket cannot be opened as a file; a
+  // FIFO ends when its writer closes it.
+  const std::string_view kind = specialFileKind(path);
+  if (kind == "a character device" || kind == "a socket") {
+    throwFileError("cannot open", path, "not a regular file or FIFO (" + std::string(kind) + ")");
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throwFileError("cannot open", path, file);
 
   InputText input;
   // The size is a hint: a pipe has none, and a file may grow while it is read.
-  input.reserve(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)) + 1);
+  const auto size = static_cast<std::size_t>(std::max<qint64>(file.size(), 0));
+  try {
+    input.reserve(size + 1);
+  } catch (const std::bad_alloc&) {
+    throwFileError("cannot read", path,
+                   "not enough memory for its " + std::to_string(size) + " bytes");
+  }
   // Waits, when destroyed, before the block it prepares can be freed.
   std::future<void> pages = conversion::preparePages({input.m_data.get(), input.m_capacity});
   for (;;) {
     if (input.m_size == input.m_capacity) {
       if (pages.valid()) pages.wait();  // the block is about to be replaced
-      input.reserve(2 * input.m_capacity);
+      try {
+        input.reserve(2 * input.m_capacity);
+      } catch (const std::bad_alloc&) {
+        throwFileError("cannot read", path, "not enough memory");
+      }
     }
     const qint64 got = file.read(input.m_data.get() + input.m_size,
                                  static_cast<qint64>(input.m_capacity - input.m_size));

@@ -2,20 +2,13 @@
 
 #include <QApplication>
 
+#include "app/console.h"
 #include "app/my_app.h"
 #include "app/my_home_page.h"
-
-#ifdef _WIN32
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "app/run.h"
 
 int main(int argc, char* argv[]) {
-#ifdef _WIN32
-  // The report holds accented and non-BMP text: the console must read it as UTF-8.
-  SetConsoleOutputCP(CP_UTF8);
-#endif
+  prepareStandardStreams();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korvex"));
   QApplication::setApplicationDisplayName(MyApp::title());
@@ -23,5 +16,7 @@ int main(int argc, char* argv[]) {
   const MyApp app;
   const auto page = app.build();
   page->show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  finishRuns();  // a save or report under way is finished, not cut short
+  return status;
 }

@@ -1,23 +1,19 @@
 #include "app/run.h"
 
-#include <iostream>
+#include <exception>
 #include <memory>
-#include <string_view>
 #include <utility>
 
-#include <QException>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
-#include <QSaveFile>
-#include <QThreadPool>
-#include <QtConcurrent>
 
-#include "app/file_error.h"
+#include "app/console.h"
 #include "app/input_text.h"
+#include "app/save.h"
+#include "app/worker.h"
 #include "conversion/constants.h"
 #include "conversion/convert.h"
-#include "conversion/serialize.h"
 #include "report/table.h"
 
 namespace {
@@ -32,29 +28,32 @@ struct Converted {
   const conversion::Conversion conversion;
 };
 
-// QSaveFile writes a temporary file beside the target and renames it over the target only
-// when everything was written: a failed save leaves the earlier output as it was.
-// Unbuffered, so that every write reaches the file system and reports its own failure: with a
-// buffer, Qt 6.4's commit() ignores a failed final flush (a full disk) and renames a truncated
-// file over the target.
-void saveOutput(const QString& path, const std::shared_ptr<const Converted>& converted) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    throwFileError("cannot write", path, file);
-  }
-  conversion::serializeRows(converted->conversion, [&](std::string_view piece) {
-    const auto size = static_cast<qint64>(piece.size());
-    if (file.write(piece.data(), size) != size) throwFileError("cannot write", path, file);
-  });
-  if (!file.commit()) throwFileError("cannot write", path, file);
+// Saves run one at a time: two runs saving the same path never write at once.
+Worker& saves() {
+  // Never destroyed, like the console; finishRuns() waits for it.
+  static auto* const worker = new Worker;
+  return *worker;
 }
 
-// A read may never end: opening a FIFO that nobody writes to blocks. Reads therefore run on a
-// pool of their own that is never destroyed, so the program's exit does not wait for them.
-// Saves always end; they run on the global pool, which exit waits for, so none is cut short.
-QThreadPool* readPool() {
-  static auto* const pool = new QThreadPool;
-  return pool;
+// Every step of a run holds the run's `done`; the run's future finishes when the last one lets
+// go: after the report and the save, after an error, or when the context is destroyed.
+using RunDone = std::shared_ptr<QPromise<void>>;
+
+// Reads the input on a thread of its own, which nobody waits for: opening a FIFO that nobody
+// writes to blocks for ever, and must keep neither later runs nor the program's exit waiting.
+QFuture<InputText> startRead(const QString& path) {
+  auto promise = std::make_shared<QPromise<InputText>>();
+  promise->start();
+  QFuture<InputText> read = promise->future();
+  startDetachedThread([promise, path] {
+    try {
+      promise->addResult(InputText::read(path));
+    } catch (...) {
+      promise->setException(std::current_exception());
+    }
+    promise->finish();
+  });
+  return read;
 }
 
 // Calls `then` with `future` on `context`'s thread once it has finished. The watcher is a child
@@ -70,71 +69,54 @@ void whenFinished(QFuture<T> future, QObject* context, Then then) {
   watcher->setFuture(std::move(future));
 }
 
-void printReport(const conversion::Conversion& rows, std::ostream& out) {
-  const report::Table table(rows.size(), rows.lineRows());  // rejects no rows before printing
-  out << '\n';
-  table.write(out);
-  out << '\n';
-  out.flush();
+void startSave(const RunSetup& setup, const std::shared_ptr<const Converted>& converted,
+               const RunDone& done) {
+  Console& console = *setup.console;
+  try {
+    saves().post([&console, path = setup.outputPath, converted, done] {
+      try {
+        saveOutput(path, converted->conversion);
+      } catch (...) {
+        console.printFailure(std::current_exception());
+      }
+    });
+  } catch (...) {
+    console.printFailure(std::current_exception());
+  }
+}
+
+void startReport(const RunSetup& setup, const std::shared_ptr<const Converted>& converted,
+                 const RunDone& done) {
+  setup.console->printReport([converted, done](const conversion::TextSink& out) {
+    const conversion::Conversion& rows = converted->conversion;
+    const report::Table table(rows.size(), rows.lineRows());  // rejects no rows before printing
+    out("\n");
+    table.write(out);
+    out("\n");
+  });
+}
+
+// The rest of a run, on the context's thread once the read has ended: convert, then save and
+// report side by side.
+void convertAndReport(const RunSetup& setup, const RunDone& done, QFuture<InputText> read) {
+  std::shared_ptr<const Converted> converted;
+  try {
+    // takeResult() rethrows the read's error.
+    converted = std::make_shared<const Converted>(read.takeResult());
+  } catch (...) {
+    setup.console->printFailure(std::current_exception());
+    return;
+  }
+  startSave(setup, converted, done);
+  startReport(setup, converted, done);
 }
 
 }  // namespace
 
 RunSetup defaultRunSetup() {
   return {QString::fromUtf8(conversion::inputPath), QString::fromUtf8(conversion::outputPath),
-          &std::cout, &std::cerr};
+          &standardConsole()};
 }
-
-void reportFailure(std::ostream& errors, std::exception_ptr error) {
-  std::string line = "korvex: ";
-  try {
-    std::rethrow_exception(std::move(error));
-  } catch (const QUnhandledException& e) {
-    // QtConcurrent wraps exceptions thrown on its workers.
-    if (e.exception()) return reportFailure(errors, e.exception());
-    line += "unknown error";
-  } catch (const std::exception& e) {
-    line += e.what();
-  } catch (...) {
-    line += "unknown error";
-  }
-  errors << line << '\n' << std::flush;
-}
-
-namespace {
-
-// Every step of a run holds the run's `done`; the run's future finishes when the last one lets
-// go: after the report and the save, after an error, or when the context is destroyed.
-using RunDone = std::shared_ptr<QPromise<void>>;
-
-// The save's end, on the context's thread: its error, if any, goes to the handler.
-void finishSave(std::ostream& errors, QFuture<void> save) {
-  try {
-    save.waitForFinished();  // rethrows the save's error
-  } catch (...) {
-    reportFailure(errors, std::current_exception());
-  }
-}
-
-// The rest of a run, on the context's thread once the read has ended: convert, start the save,
-// and print the report while the save runs.
-void convertAndReport(const RunSetup& setup, QObject* context, const RunDone& done,
-                      QFuture<InputText> read) {
-  try {
-    // takeResult() rethrows the read's error.
-    const auto converted = std::make_shared<const Converted>(read.takeResult());
-    // The save holds `done` too: the run has not finished before the save has.
-    whenFinished(QtConcurrent::run(saveOutput, setup.outputPath, converted), context,
-                 [errors = setup.errors, done](QFuture<void> save) {
-                   finishSave(*errors, std::move(save));
-                 });
-    printReport(converted->conversion, *setup.report);
-  } catch (...) {
-    reportFailure(*setup.errors, std::current_exception());
-  }
-}
-
-}  // namespace
 
 QFuture<void> startRun(const RunSetup& setup, QObject* context) {
   auto* promise = new QPromise<void>;
@@ -145,9 +127,17 @@ QFuture<void> startRun(const RunSetup& setup, QObject* context) {
     delete p;
   });
 
-  whenFinished(QtConcurrent::run(readPool(), &InputText::read, setup.inputPath), context,
-               [setup, context, done](QFuture<InputText> read) {
-                 convertAndReport(setup, context, done, std::move(read));
-               });
+  try {
+    whenFinished(startRead(setup.inputPath), context, [setup, done](QFuture<InputText> read) {
+      convertAndReport(setup, done, std::move(read));
+    });
+  } catch (...) {
+    setup.console->printFailure(std::current_exception());
+  }
   return finished;
+}
+
+void finishRuns() {
+  saves().finish();
+  standardConsole().finish();
 }

@@ -1,8 +1,7 @@
 // Throughput of the core's steps on synthetic exports of 1k, 100k and 1M rows x 40 columns.
 
 #include <map>
-#include <ostream>
-#include <streambuf>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +22,8 @@ const std::string& exportOf(std::size_t rows) {
   return it->second;
 }
 
-// Counts what is written and throws it away, like a report sent to /dev/null.
-class NullBuffer : public std::streambuf {
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  int_type overflow(int_type c) override { return c; }
-};
+// Throws the report away, as if it were sent to /dev/null.
+void discard(std::string_view piece) { benchmark::DoNotOptimize(piece); }
 
 void setBytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
@@ -66,19 +61,15 @@ void BM_SerializeRows(benchmark::State& state) {
 void BM_ReportTable(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
   const conversion::Conversion result = conversion::convertExport(text);
-  NullBuffer sink;
-  std::ostream out(&sink);
-  for (auto _ : state) report::Table(result.size(), result.lineRows()).write(out);
+  for (auto _ : state) report::Table(result.size(), result.lineRows()).write(discard);
   setBytes(state, outputSize(result));
 }
 
 // Converts and lays out `text` whole, as a run does, with the report thrown away.
 void convertAndReport(benchmark::State& state, const std::string& text) {
-  NullBuffer sink;
-  std::ostream out(&sink);
   for (auto _ : state) {
     const conversion::Conversion result = conversion::convertExport(text);
-    report::Table(result.size(), result.lineRows()).write(out);
+    report::Table(result.size(), result.lineRows()).write(discard);
   }
   setBytes(state, text.size());
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -87,9 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!rows.empty()) {
     fuzz::checkTable(rows);
-    std::ostringstream table;
-    report::Table(result->size(), result->lineRows()).write(table);
-    require(table.str() == report::formatTable(rows), "the same table of lines as of cells");
+    std::string table;
+    report::Table(result->size(), result->lineRows()).write([&table](std::string_view piece) {
+      table += piece;
+    });
+    require(table == report::formatTable(rows), "the same table of lines as of cells");
   }
   return 0;
 }

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (field < row.size()) row[field] = value;
     }
   }
-  std::ostringstream table;
+  std::string table;
   report::Table(lines.size(), [&](std::size_t i, conversion::Row&) {
     return conversion::LineRow{lines[i], {replaced[0], replaced[1]}};
-  }).write(table);
-  fuzz::require(table.str() == report::formatTable(cut), "the same table of lines as of cells");
+  }).write([&table](std::string_view piece) { table += piece; });
+  fuzz::require(table == report::formatTable(cut), "the same table of lines as of cells");
   return 0;
 }

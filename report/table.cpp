@@ -5,7 +5,6 @@
 #include <cstring>
 #include <future>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -98,7 +97,7 @@ Table::Table(std::size_t count, conversion::LineRowAt rowAt)
   measure(std::get<conversion::LineRowAt>(m_rows));
 }
 
-void Table::write(std::ostream& out) const {
+void Table::write(const conversion::TextSink& out) const {
   std::visit([&](const auto& rowAt) { write(rowAt, out); }, m_rows);
 }
 
@@ -153,7 +152,7 @@ Table::Layout Table::measureRows(const RowAt& rowAt, std::size_t begin, std::siz
 }
 
 template <typename RowAt>
-void Table::write(const RowAt& rowAt, std::ostream& out) const {
+void Table::write(const RowAt& rowAt, const conversion::TextSink& out) const {
   // Every line is written straight into a buffer with room for the longest possible line (the
   // divider included); each buffer holds a block of lines and goes out in one write. A line
   // longer than a block is formatted on the calling thread alone: room for it on every thread
@@ -172,11 +171,11 @@ void Table::write(const RowAt& rowAt, std::ostream& out) const {
   }
   char* const first = buffers[0].get();
   Row scratch;
-  out.write(first, writeRow(first, rowAt(0, scratch)) - first);
+  out({first, static_cast<std::size_t>(writeRow(first, rowAt(0, scratch)) - first)});
   if (m_count > 1) {
     char* end = first;
     *end++ = '\n';
-    out.write(first, writeDivider(end) - first);
+    out({first, static_cast<std::size_t>(writeDivider(end) - first)});
   }
 
   // Lines after the first, each after a line feed, in rounds of one block per thread.
@@ -188,7 +187,7 @@ void Table::write(const RowAt& rowAt, std::ostream& out) const {
       ends[p] = writeRows(rowAt, buffers[p].get(), from, std::min(m_count, from + blockRows));
     });
     for (std::size_t p = 0; p < blocks; ++p) {
-      out.write(buffers[p].get(), ends[p] - buffers[p].get());
+      out({buffers[p].get(), static_cast<std::size_t>(ends[p] - buffers[p].get())});
     }
   }
 }
@@ -237,9 +236,11 @@ char* Table::writeDivider(char* to) const {
 }
 
 std::string formatTable(const Rows& rows) {
-  std::ostringstream text;
-  Table(rows.size(), [&rows](std::size_t i, Row&) -> const Row& { return rows[i]; }).write(text);
-  return std::move(text).str();
+  std::string text;
+  Table(rows.size(), [&rows](std::size_t i, Row&) -> const Row& {
+    return rows[i];
+  }).write([&text](std::string_view piece) { text += piece; });
+  return text;
 }
 
 }  // namespace report

@@ -2,7 +2,6 @@
 // The aligned text table that a run prints of its rows.
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,8 +26,8 @@ class Table {
   /// which is faster than cutting it into a Row first.
   Table(std::size_t count, conversion::LineRowAt rowAt);
 
-  /// Writes the table to `out` in large chunks, with no line feed after the last line.
-  void write(std::ostream& out) const;
+  /// Passes the table to `out` in large pieces, with no line feed after the last line.
+  void write(const conversion::TextSink& out) const;
 
  private:
   struct Column {
@@ -45,7 +44,7 @@ class Table {
   template <typename RowAt>
   void measure(const RowAt& rowAt);
   template <typename RowAt>
-  void write(const RowAt& rowAt, std::ostream& out) const;
+  void write(const RowAt& rowAt, const conversion::TextSink& out) const;
 
   template <typename RowAt>
   Layout measureRows(const RowAt& rowAt, std::size_t begin, std::size_t end) const;

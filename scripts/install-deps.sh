@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make           # build
-  qt6-base-dev libgl-dev               # the window (Qt 6 Widgets, Concurrent, Test)
+  qt6-base-dev libgl-dev               # the window (Qt 6 Widgets, Test)
   libutfcpp-dev                        # UTF-8 validation in the core
   googletest libgtest-dev libgmock-dev # unit tests
   libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)

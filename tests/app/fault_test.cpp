@@ -1,25 +1,42 @@
-// Faults tried on the run: bad inputs, failed saves, many runs at once, and a read that never
-// ends while the window closes. Every failure must leave one line on standard error, no new
-// or temporary file, and an earlier output as it was.
+// Faults tried on the run and on the whole program: bad inputs, special files, failed saves,
+// a closed, full or blocked console, reads that never end, and the platform's limits. Every
+// failure must leave one line on standard error, no new or temporary file, an earlier output
+// as it was, and a program that answers the next press.
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <sstream>
+#include <cstdio>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureSynchronizer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "app/run.h"
+#include "tests/app/captured_console.h"
 #include "tests/app/files.h"
 
 namespace {
 
 const QByteArray converted = fixture("export-converted.tsv");
+
+// The fixture with `rows` more data rows: a report of about 200 bytes and an output of about
+// 60 bytes per row.
+QByteArray largeExport(int rows) {
+  QByteArray text = fixture("export.tsv");
+  for (int i = 0; i < rows; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
+  return text;
+}
 
 // Runs with an input in a fresh directory, an output beside it (or elsewhere), and the
 // report and errors caught in strings.
@@ -27,8 +44,7 @@ struct Runs {
   QTemporaryDir dir;
   QString input = dir.filePath(QStringLiteral("export.tsv"));
   QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
-  std::ostringstream report;
-  std::ostringstream errors;
+  CapturedConsole out;
   QObject context;
 
   Runs() {
@@ -39,15 +55,15 @@ struct Runs {
   void run(int count = 1) {
     QFutureSynchronizer<void> runs;
     for (int i = 0; i < count; ++i) {
-      runs.addFuture(startRun(RunSetup{input, output, &report, &errors}, &context));
+      runs.addFuture(startRun(RunSetup{input, output, out.console()}, &context));
     }
     QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(runs.futures(), &QFuture<void>::isFinished),
                              10'000);
   }
 
-  std::string error() const { return errors.str(); }
+  std::string error() const { return out.errors(); }
   QStringList files(const QString& path) const {
-    return QDir(path).entryList(QDir::Files | QDir::Hidden);
+    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
   }
 };
 
@@ -63,6 +79,77 @@ bool isErrorLine(const std::string& errors, const QString& start) {
          text.endsWith('\n');
 }
 
+// What a run in this process prints and saves for `input`.
+struct Expected {
+  QByteArray report;
+  QByteArray output;
+
+  explicit Expected(const QByteArray& input) {
+    Runs runs;
+    if (!writeFile(runs.input, input)) qFatal("cannot write the test input");
+    runs.run();
+    report = QByteArray::fromStdString(runs.out.report());
+    output = readFile(runs.output);
+  }
+};
+
+// Fills the file system of `directory` with the file "filler"; returns its path.
+QString fillUp(const QString& directory) {
+  const QString path = directory + QStringLiteral("/filler");
+  QFile filler(path);
+  if (!filler.open(QIODevice::WriteOnly)) qFatal("cannot write the filler");
+  const QByteArray block(4096, 'x');
+  while (filler.write(block) == block.size() && filler.flush()) {
+  }
+  return path;
+}
+
+// The program's window in a process of its own (korvex_test_window), pressed through its
+// standard input, printing as the program does.
+struct Program {
+  QTemporaryDir dir;
+  QString input = dir.filePath(QStringLiteral("export.tsv"));
+  QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
+  QProcess process;
+  QByteArray errorText;
+  QByteArray reportText;
+
+  // Starts the window, behind `wrapper` (such as prlimit and its options) when given.
+  bool start(const QStringList& wrapper = {}) {
+    QStringList arguments = wrapper;
+    arguments << QStringLiteral(KORVEX_TEST_WINDOW) << input << output;
+    process.start(arguments.takeFirst(), arguments);
+    return process.waitForStarted(10'000);
+  }
+  void press() { process.write("press\n"); }
+  // The program's own lines on standard error: Qt's warnings about the test's environment
+  // (such as a missing XDG_RUNTIME_DIR) are left out.
+  QString errors() {
+    errorText += process.readAllStandardError();
+    QString lines;
+    for (const QString& line : QString::fromUtf8(errorText).split('\n')) {
+      if (line.startsWith(QStringLiteral("korvex: "))) lines += line + '\n';
+    }
+    return lines;
+  }
+  int errorLines() { return static_cast<int>(errors().count('\n')); }
+  std::string report() {
+    reportText += process.readAllStandardOutput();
+    return reportText.toStdString();
+  }
+  // Closes the window; returns whether the program then ended promptly, and well.
+  bool close() {
+    process.closeWriteChannel();
+    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+  }
+};
+
+// Whether `text` is `count` lines, each "korvex: " and `line`.
+bool isErrorLines(const QString& text, const QString& line, int count) {
+  return text == QStringLiteral("korvex: %1\n").arg(line).repeated(count);
+}
+
 }  // namespace
 
 class RunFaultTest : public QObject {
@@ -75,9 +162,21 @@ class RunFaultTest : public QObject {
   void anInputThatCannotBeReadEndsTheRun();
   void anInputRemovedBetweenRunsLeavesTheEarlierOutput();
   void twentyRunsAtOnceGiveTwentyReportsAndOneOutput();
+  void aSpecialFileAtTheOutputIsNeverReplaced_data();
+  void aSpecialFileAtTheOutputIsNeverReplaced();
+  void fullDiskKeepsTheEarlierOutput_data();
   void fullDiskKeepsTheEarlierOutput();
   void readOnlyDirectoryKeepsTheEarlierOutput();
-  void theProgramExitsWhileAReadNeverEnds();
+
+  // The whole program in a process of its own.
+  void aConsoleThatFailsLosesOnlyTheReport_data();
+  void aConsoleThatFailsLosesOnlyTheReport();
+  void aConsoleThatFillsUpWorksOnceThereIsRoom();
+  void aBlockedConsoleHoldsUpNoPress();
+  void readsThatNeverEndHoldUpNoOtherRun();
+  void anInputTooLargeOrEndlessEndsTheRun_data();
+  void anInputTooLargeOrEndlessEndsTheRun();
+  void noThreadEndsTheRunWithALine();
 };
 
 void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
@@ -109,7 +208,7 @@ void RunFaultTest::badInputEndsTheRunAndWritesNothing() {
   QVERIFY(writeFile(runs.input, input));
   runs.run();
   QCOMPARE(QString::fromStdString(runs.error()), QStringLiteral("korvex: %1\n").arg(error));
-  QCOMPARE(runs.report.str(), std::string());
+  QCOMPARE(runs.out.report(), std::string());
   QCOMPARE(runs.files(runs.dir.path()), QStringList{QStringLiteral("export.tsv")});
 }
 
@@ -143,7 +242,7 @@ void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
   runs.run();
   QCOMPARE(QString::fromStdString(runs.error()),
            QStringLiteral("korvex: %1\n").arg(error.arg(runs.input)));
-  QCOMPARE(runs.report.str(), std::string());
+  QCOMPARE(runs.out.report(), std::string());
   QVERIFY(!QFile::exists(runs.output));
 }
 
@@ -163,34 +262,92 @@ void RunFaultTest::twentyRunsAtOnceGiveTwentyReportsAndOneOutput() {
   runs.run(20);
   std::string reports;
   for (int i = 0; i < 20; ++i) reports += fixtureReport();
-  QCOMPARE(runs.report.str(), reports);
+  QCOMPARE(runs.out.report(), reports);
   QCOMPARE(runs.error(), std::string());
   QCOMPARE(readFile(runs.output), converted);
   QCOMPARE(runs.files(runs.dir.path()).size(), 2);  // no temporary file left
 }
 
-// The input does not fit on a full file system: the save fails, and the earlier output, the
-// report and the rest of the disk are as they were.
+// A FIFO or a device at the output path, or a link to one, stays as it is: the save is
+// refused. A link to a regular file is kept, and the file it names replaced.
+void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("error");  // empty: the save works
+  QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("(a FIFO)");
+  QTest::newRow("a link to a FIFO") << QStringLiteral("link to fifo") << QStringLiteral("(a FIFO)");
+  QTest::newRow("a character device")
+      << QStringLiteral("device") << QStringLiteral("(a character device)");
+  QTest::newRow("a link to a regular file") << QStringLiteral("link to file") << QString();
+}
+
+void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced() {
+  QFETCH(QString, kind);
+  QFETCH(QString, error);
+  Runs runs;
+  const QString target = runs.dir.filePath(QStringLiteral("target"));
+  const QByteArray targetName = QFile::encodeName(target);
+  if (kind.endsWith(QStringLiteral("fifo"))) {
+    QVERIFY(mkfifo(targetName.constData(), 0600) == 0);
+  } else if (kind == QStringLiteral("device")) {
+    // The null device, made here rather than replacing /dev/null itself should this fail.
+    if (mknod(targetName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+      QSKIP("making a device needs root");
+    }
+  } else {
+    QVERIFY(writeFile(target, "earlier output"));
+  }
+  if (kind.startsWith(QStringLiteral("link"))) {
+    QVERIFY(QFile::link(target, runs.output));
+  } else {
+    runs.output = target;
+  }
+
+  runs.run();
+  QCOMPARE(runs.out.report(), fixtureReport());
+  if (error.isEmpty()) {
+    QCOMPARE(runs.error(), std::string());
+    QCOMPARE(readFile(target), converted);
+  } else {
+    QCOMPARE(QString::fromStdString(runs.error()),
+             QStringLiteral("korvex: cannot write file \"%1\": not a regular file %2\n")
+                 .arg(runs.output, error));
+    struct stat status {};
+    QVERIFY(lstat(targetName.constData(), &status) == 0);
+    QVERIFY(!S_ISREG(status.st_mode));
+  }
+  QCOMPARE(QFileInfo(runs.output).isSymLink(), kind.startsWith(QStringLiteral("link")));
+  QCOMPARE(runs.files(runs.dir.path()).size(), kind.startsWith(QStringLiteral("link")) ? 3 : 2);
+}
+
+// The output does not fit on a full or a nearly full file system: the save fails with the
+// reason, and the earlier output, the report and the rest of the disk are as they were. On a
+// nearly full one, the first write fits in part, which the file system reports as no error.
+void RunFaultTest::fullDiskKeepsTheEarlierOutput_data() {
+  QTest::addColumn<qint64>("room");
+  QTest::newRow("full") << qint64{0};
+  QTest::newRow("nearly full") << qint64{40'000};
+}
+
 void RunFaultTest::fullDiskKeepsTheEarlierOutput() {
+  QFETCH(qint64, room);
   const QString small = qEnvironmentVariable("KORVEX_TEST_SMALL_FS");
   if (small.isEmpty()) QSKIP("needs a tiny file system: see with_small_fs.sh");
   Runs runs;
+  QVERIFY(writeFile(runs.input, largeExport(2'000)));  // an output of over 100 kB
   runs.output = small + QStringLiteral("/export-converted.tsv");
   QVERIFY(writeFile(runs.output, "earlier output"));
-  QFile filler(small + QStringLiteral("/filler"));
-  QVERIFY(filler.open(QIODevice::WriteOnly));
-  const QByteArray block(4096, 'x');
-  while (filler.write(block) == block.size() && filler.flush()) {
-  }
-  filler.close();
+  QFile filler(fillUp(small));
+  QVERIFY(filler.resize(std::max<qint64>(filler.size() - room, 0)));
 
   runs.run();
-  QCOMPARE(runs.report.str(), fixtureReport());
-  QVERIFY2(isErrorLine(runs.error(), QStringLiteral("cannot write file \"%1\": ").arg(runs.output)),
-           runs.error().c_str());
+  QVERIFY(runs.out.report().size() > 100'000);
+  QCOMPARE(QString::fromStdString(runs.error()),
+           QStringLiteral("korvex: cannot write file \"%1\": No space left on device\n")
+               .arg(runs.output));
   QCOMPARE(readFile(runs.output), QByteArray("earlier output"));
   QCOMPARE(runs.files(small),
            (QStringList{QStringLiteral("export-converted.tsv"), QStringLiteral("filler")}));
+  QVERIFY(filler.remove() && QFile::remove(runs.output));
 }
 
 void RunFaultTest::readOnlyDirectoryKeepsTheEarlierOutput() {
@@ -207,27 +364,206 @@ void RunFaultTest::readOnlyDirectoryKeepsTheEarlierOutput() {
   Runs runs;
   runs.output = readOnly + QStringLiteral("/export-converted.tsv");
   runs.run();
-  QCOMPARE(runs.report.str(), fixtureReport());
+  QCOMPARE(runs.out.report(), fixtureReport());
   QVERIFY2(isErrorLine(runs.error(), QStringLiteral("cannot write file \"")), runs.error().c_str());
   QCOMPARE(readFile(runs.output), QByteArray("earlier output"));
   QCOMPARE(runs.files(readOnly), QStringList{QStringLiteral("export-converted.tsv")});
   chmod(QFile::encodeName(readOnly).constData(), 0755);
 }
 
-// A FIFO that nobody writes to: opening it blocks for ever. Closing the window must still end
-// the program, promptly and without output.
-void RunFaultTest::theProgramExitsWhileAReadNeverEnds() {
-  QTemporaryDir dir;
-  const QString fifo = dir.filePath(QStringLiteral("export.tsv"));
-  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-  QProcess window;
-  window.start(QStringLiteral(KORVEX_TEST_WINDOW), {fifo, dir.filePath(QStringLiteral("out.tsv")),
-                                                    QStringLiteral("2"), QStringLiteral("300")});
-  QVERIFY(window.waitForFinished(10'000));
-  QCOMPARE(window.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(window.exitCode(), 0);
-  QCOMPARE(window.readAllStandardOutput(), QByteArray());
-  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.tsv"))));
+// Standard output on a pipe whose reader has gone, or on a full device: each press saves its
+// output and says, in one line, why its report could not be printed; the program lives on.
+void RunFaultTest::aConsoleThatFailsLosesOnlyTheReport_data() {
+  QTest::addColumn<QString>("console");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("a reader that has gone")
+      << QStringLiteral("fifo") << QStringLiteral("Broken pipe");
+  QTest::newRow("a full device") << QStringLiteral("/dev/full")
+                                 << QStringLiteral("No space left on device");
+}
+
+void RunFaultTest::aConsoleThatFailsLosesOnlyTheReport() {
+  QFETCH(QString, console);
+  QFETCH(QString, reason);
+  const Expected expected(largeExport(2'000));
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));
+  int reader = -1;
+  if (console == QStringLiteral("fifo")) {
+    console = program.dir.filePath(QStringLiteral("console"));
+    QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
+    reader = open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+  }
+  program.process.setStandardOutputFile(console);
+  QVERIFY(program.start());
+  if (reader >= 0) close(reader);
+
+  for (int press = 1; press <= 2; ++press) {
+    QFile::remove(program.output);
+    program.press();
+    QTRY_COMPARE(program.errorLines(), press);
+    QVERIFY2(
+        isErrorLines(program.errors(), QStringLiteral("cannot print the report: ") + reason, press),
+        qPrintable(program.errors()));
+    QTRY_COMPARE(readFile(program.output), expected.output);
+  }
+  QVERIFY(program.close());
+}
+
+// Standard output on a file system that fills up: the report that does not fit says so, and
+// the next one, once there is room, is printed whole.
+void RunFaultTest::aConsoleThatFillsUpWorksOnceThereIsRoom() {
+  const QString small = qEnvironmentVariable("KORVEX_TEST_SMALL_FS");
+  if (small.isEmpty()) QSKIP("needs a tiny file system: see with_small_fs.sh");
+  Program program;
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  const QString console = small + QStringLiteral("/console.txt");
+  program.process.setStandardOutputFile(console);
+  QVERIFY(program.start());
+  const QString filler = fillUp(small);
+
+  program.press();
+  QTRY_COMPARE(program.errorLines(), 1);
+  QVERIFY2(isErrorLines(program.errors(),
+                        QStringLiteral("cannot print the report: No space left on device"), 1),
+           qPrintable(program.errors()));
+  QVERIFY(QFile::remove(filler));
+  QVERIFY(QFile::resize(console, 0));
+  program.press();
+  QTRY_COMPARE(readFile(console).toStdString(), fixtureReport());
+  QVERIFY(program.close());
+  QCOMPARE(program.errorLines(), 1);
+  QVERIFY(QFile::remove(console));
+}
+
+// Standard output on a pipe that nobody reads yet: a second press still converts and saves
+// at once, and the reports come whole and in order once the reader reads.
+void RunFaultTest::aBlockedConsoleHoldsUpNoPress() {
+  const Expected expected(largeExport(2'000));
+  const QByteArray& report = expected.report;
+  QVERIFY(report.size() > 300'000);  // far more than a pipe holds
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));
+
+  const QString console = program.dir.filePath(QStringLiteral("console"));
+  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
+  const int reader =
+      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  QVERIFY(reader >= 0);
+  program.process.setStandardOutputFile(console);
+  QVERIFY(program.start());
+
+  program.press();
+  QTRY_VERIFY(QFile::exists(program.output));
+  QVERIFY(QFile::remove(program.output));
+  program.press();  // answered while the first report waits for the reader
+  QTRY_VERIFY(QFile::exists(program.output));
+
+  QByteArray printed;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = read(reader, buffer, sizeof buffer)) > 0) printed.append(buffer, got);
+        return printed.size() >= 2 * report.size();
+      }(),
+      10'000);
+  close(reader);
+  QVERIFY(printed == report + report);
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// Reads of a FIFO that nobody writes to never end. As many of them as there are cores must
+// not keep a later run from working, nor the program from ending when the window closes.
+void RunFaultTest::readsThatNeverEndHoldUpNoOtherRun() {
+  Program program;
+  QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
+  QVERIFY(program.start());
+  for (int i = 0; i < std::max(QThread::idealThreadCount(), 2); ++i) program.press();
+
+  const QString valid = program.dir.filePath(QStringLiteral("valid.tsv"));
+  QVERIFY(writeFile(valid, fixture("export.tsv")));
+  QTest::qWait(200);  // the reads are waiting in open()
+  QVERIFY(std::rename(QFile::encodeName(valid).constData(),
+                      QFile::encodeName(program.input).constData()) == 0);
+  program.press();
+  QTRY_COMPARE(readFile(program.output), converted);
+  QTRY_COMPARE(program.report(), fixtureReport());
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// An input far larger than memory, or one that never ends: one line that says so, and the
+// next press works.
+void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("100 GiB") << QStringLiteral("sparse")
+                           << QStringLiteral(
+                                  "cannot read file \"%1\": not enough memory for its "
+                                  "107374182400 bytes");
+  QTest::newRow("a character device")
+      << QStringLiteral("/dev/zero")
+      << QStringLiteral("cannot open file \"%1\": not a regular file or FIFO (a character device)");
+  QTest::newRow("a socket") << QStringLiteral("socket")
+                            << QStringLiteral(
+                                   "cannot open file \"%1\": not a regular file or FIFO (a "
+                                   "socket)");
+}
+
+void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
+  QFETCH(QString, kind);
+  QFETCH(QString, error);
+  Program program;
+  const QByteArray inputName = QFile::encodeName(program.input);
+  int socket = -1;
+  if (kind == QStringLiteral("sparse")) {
+    QFile input(program.input);
+    QVERIFY(input.open(QIODevice::WriteOnly) && input.resize(qint64{100} << 30));
+  } else if (kind == QStringLiteral("socket")) {
+    socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(static_cast<std::size_t>(inputName.size()) < sizeof address.sun_path);
+    std::strcpy(address.sun_path, inputName.constData());
+    QVERIFY(bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+  } else {
+    QVERIFY(QFile::link(kind, program.input));
+  }
+  // An address space of 8 GiB: the same wherever the test runs, whatever the machine's memory.
+  QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--as=8589934592")}));
+  program.press();
+  QTRY_COMPARE(program.errorLines(), 1);
+  QCOMPARE(program.errors(), QStringLiteral("korvex: %1\n").arg(error.arg(program.input)));
+
+  QVERIFY(QFile::remove(program.input));
+  if (socket >= 0) close(socket);
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  program.press();
+  QTRY_COMPARE(readFile(program.output), converted);
+  QTRY_COMPARE(program.report(), fixtureReport());
+  QVERIFY(program.close());
+  QCOMPARE(program.errorLines(), 1);
+}
+
+// Where the system starts no more threads, each press ends with a line that says so.
+void RunFaultTest::noThreadEndsTheRunWithALine() {
+  if (geteuid() == 0) QSKIP("root starts threads past any limit: see as_nobody.sh");
+  Program program;
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  // This user's processes and threads already number one or more.
+  QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--nproc=1")}));
+  program.press();
+  program.press();
+  QTRY_COMPARE(program.errorLines(), 2);
+  QVERIFY2(
+      isErrorLines(program.errors(),
+                   QStringLiteral("cannot start a thread: Resource temporarily unavailable"), 2),
+      qPrintable(program.errors()));
+  QVERIFY(program.close());
+  QVERIFY(!QFile::exists(program.output));
 }
 
 QTEST_GUILESS_MAIN(RunFaultTest)

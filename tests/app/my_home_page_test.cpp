@@ -2,8 +2,6 @@
 
 #include "app/my_home_page.h"
 
-#include <sstream>
-
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -14,6 +12,7 @@
 #include "app/my_app.h"
 #include "app/run.h"
 #include "conversion/constants.h"
+#include "tests/app/captured_console.h"
 #include "tests/app/files.h"
 
 namespace {
@@ -21,17 +20,15 @@ namespace {
 // A page whose runs read and write in a fresh directory and print into strings.
 struct Harness {
   QTemporaryDir dir;
-  std::ostringstream report;
-  std::ostringstream errors;
+  CapturedConsole out;
   QString input = dir.filePath(QStringLiteral("export.tsv"));
   QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
-  MyHomePage page{QStringLiteral("title"), RunSetup{input, output, &report, &errors}};
+  MyHomePage page{QStringLiteral("title"), RunSetup{input, output, out.console()}};
 
   QAbstractButton* runButton() {
     return page.findChild<QAbstractButton*>(QStringLiteral("runButton"));
   }
   void press() { QTest::mouseClick(runButton(), Qt::LeftButton); }
-  int errorLines() const { return static_cast<int>(std::ranges::count(errors.str(), '\n')); }
 };
 
 const std::string expectedReport =
@@ -97,9 +94,9 @@ void MyHomePageTest::aPressConvertsTheExportAndPrintsTheReport() {
   Harness h;
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
-  QTRY_COMPARE(h.report.str(), expectedReport);
+  QTRY_COMPARE(h.out.report(), expectedReport);
   QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
-  QCOMPARE(h.errors.str(), std::string());
+  QCOMPARE(h.out.errors(), std::string());
 }
 
 void MyHomePageTest::twoQuickPressesGiveTwoIdenticalReports() {
@@ -107,10 +104,10 @@ void MyHomePageTest::twoQuickPressesGiveTwoIdenticalReports() {
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
   h.press();
-  QTRY_COMPARE(h.report.str(), expectedReport + expectedReport);
+  QTRY_COMPARE(h.out.report(), expectedReport + expectedReport);
   QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
   QTRY_COMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);  // no temporary files left
-  QCOMPARE(h.errors.str(), std::string());
+  QCOMPARE(h.out.errors(), std::string());
 }
 
 void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks_data() {
@@ -131,18 +128,18 @@ void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks() {
   Harness h;
   if (!input.isEmpty()) QVERIFY(writeFile(h.input, input));
   h.press();
-  QTRY_COMPARE(h.errorLines(), 1);
-  QVERIFY2(QString::fromStdString(h.errors.str()).startsWith(QStringLiteral("korvex: ") + error),
-           h.errors.str().c_str());
-  QCOMPARE(h.report.str(), std::string());
+  QTRY_COMPARE(h.out.errorLines(), 1);
+  QVERIFY2(QString::fromStdString(h.out.errors()).startsWith(QStringLiteral("korvex: ") + error),
+           h.out.errors().c_str());
+  QCOMPARE(h.out.report(), std::string());
   QVERIFY(!QFile::exists(h.output));
   QVERIFY(h.runButton()->isEnabled());
 
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
-  QTRY_COMPARE(h.report.str(), expectedReport);
+  QTRY_COMPARE(h.out.report(), expectedReport);
   QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
-  QCOMPARE(h.errorLines(), 1);
+  QCOMPARE(h.out.errorLines(), 1);
 }
 
 void MyHomePageTest::aFailedSaveStillPrintsTheReport_data() {
@@ -161,14 +158,14 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
     QVERIFY(QDir(h.dir.path()).mkdir(QStringLiteral("export-converted.tsv")));
     QVERIFY(writeFile(output + QStringLiteral("/kept.txt"), "earlier"));
   }
-  MyHomePage page(QStringLiteral("title"), RunSetup{h.input, output, &h.report, &h.errors});
+  MyHomePage page(QStringLiteral("title"), RunSetup{h.input, output, h.out.console()});
   QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("runButton")), Qt::LeftButton);
 
-  QTRY_COMPARE(h.report.str(), expectedReport);
-  QTRY_COMPARE(h.errorLines(), 1);
-  QVERIFY2(QString::fromStdString(h.errors.str())
+  QTRY_COMPARE(h.out.report(), expectedReport);
+  QTRY_COMPARE(h.out.errorLines(), 1);
+  QVERIFY2(QString::fromStdString(h.out.errors())
                .startsWith(QStringLiteral("korvex: cannot write file \"%1\": ").arg(output)),
-           h.errors.str().c_str());
+           h.out.errors().c_str());
   if (directoryAtOutput) QCOMPARE(readFile(output + QStringLiteral("/kept.txt")), "earlier");
   QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.tsv")});
 }
@@ -181,9 +178,9 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
                     "qel_ce_kassaenentree_covidscherm_medewerker\t"
                     "qel_ce_kassaenentree_covidscherm_typescherm\t\n"));
   h.press();
-  QTRY_COMPARE(h.errors.str(), std::string("korvex: rows: Must not be empty\n"));
+  QTRY_COMPARE(h.out.errors(), std::string("korvex: rows: Must not be empty\n"));
   QTRY_VERIFY(QFile::exists(h.output) && readFile(h.output).isEmpty());
-  QCOMPARE(h.report.str(), std::string());
+  QCOMPARE(h.out.report(), std::string());
 }
 
 void MyHomePageTest::aRunWhoseWindowIsGoneIsAbandoned() {
@@ -193,7 +190,7 @@ void MyHomePageTest::aRunWhoseWindowIsGoneIsAbandoned() {
   QFuture<void> run = startRun(h.page.runSetup(), context);
   delete context;
   QTRY_VERIFY(run.isFinished());
-  QCOMPARE(h.report.str(), std::string());
+  QCOMPARE(h.out.report(), std::string());
   QVERIFY(!QFile::exists(h.output));
 }
 

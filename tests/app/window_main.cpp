@@ -1,27 +1,47 @@
-// The program's window with a test's paths: korvex_test_window INPUT OUTPUT PRESSES CLOSE_MS.
-// Presses Run PRESSES times, closes the window after CLOSE_MS milliseconds and exits as the
-// program does, so that a test can watch the whole process.
+// The program's window with a test's paths, pressed through standard input:
+// korvex_test_window INPUT OUTPUT. Each line on standard input presses Run; the end of
+// standard input closes the window. It prints and exits as the program does, so that a test
+// can watch the whole process.
+
+#include <unistd.h>
 
 #include <iostream>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTimer>
+#include <QSocketNotifier>
 
+#include "app/console.h"
 #include "app/my_home_page.h"
+#include "app/run.h"
 
 int main(int argc, char* argv[]) {
+  prepareStandardStreams();
   QApplication application(argc, argv);
-  if (argc != 5) {
-    std::cerr << "usage: korvex_test_window INPUT OUTPUT PRESSES CLOSE_MS\n";
+  if (argc != 3) {
+    std::cerr << "usage: korvex_test_window INPUT OUTPUT\n";
     return 2;
   }
   MyHomePage page(QStringLiteral("korvex"),
                   RunSetup{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                           &std::cout, &std::cerr});
+                           &standardConsole()});
   page.show();
   auto* run = page.findChild<QAbstractButton*>(QStringLiteral("runButton"));
-  for (int i = 0; i < std::atoi(argv[3]); ++i) run->click();
-  QTimer::singleShot(std::atoi(argv[4]), &page, &QWidget::close);
-  return QApplication::exec();
+
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, &page, [&] {
+    char buffer[256];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+      input.setEnabled(false);
+      page.close();
+      return;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') run->click();
+    }
+  });
+  const int status = QApplication::exec();
+  finishRuns();
+  return status;
 }

@@ -1,7 +1,6 @@
 #include "report/table.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,30 +87,28 @@ TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
   std::vector<std::string> numbers;
   for (int i = 0; i < 50'000; ++i) numbers.push_back(std::to_string(i));
   const std::string wide(100, 'w');
-  std::ostringstream out;
+  std::string text;
   Table(numbers.size(), [&](std::size_t i, conversion::Row& scratch) -> const conversion::Row& {
     scratch = {wide, numbers[i]};
     return scratch;
-  }).write(out);
+  }).write([&text](std::string_view piece) { text += piece; });
 
   std::string expected = wide + " |     0\n" + std::string(101, '-') + '|' + std::string(6, '-');
   for (std::size_t i = 1; i < numbers.size(); ++i) {
     expected += '\n' + wide + " | " + std::string(5 - numbers[i].size(), ' ') + numbers[i];
   }
   // The texts are megabytes long: name where they part rather than print them.
-  const std::string text = out.str();
   EXPECT_TRUE(text == expected) << "from byte "
                                 << std::ranges::mismatch(text, expected).in1 - text.begin();
 }
 
 TEST(FormatTableTest, StreamsLargeTablesWhole) {
   // Rows given one at a time, as a conversion gives them, through a reused scratch row.
-  std::ostringstream out;
+  std::string text;
   Table(20'000, [](std::size_t, conversion::Row& scratch) -> const conversion::Row& {
     scratch = {"cell", "12345"};
     return scratch;
-  }).write(out);
-  const std::string text = out.str();
+  }).write([&text](std::string_view piece) { text += piece; });
   EXPECT_EQ(text.size(), 20'001u * 13 - 1);  // 20,000 lines and the divider, 12 bytes + LF each
   EXPECT_EQ(text.substr(text.size() - 13), "\ncell | 12345");
 }
@@ -129,8 +126,8 @@ TEST(FormatTableTest, WritesLinesLongerThanAChunk) {
 TEST(FormatTableTest, LaysOutRowsGivenAsLinesAsTheSameRowsGivenAsCells) {
   // Rows of different lengths and characters, one with a replaced field, and enough of them
   // to be laid out on several threads.
-  const std::string lines[] = {"Name\tCount\tNote\t", "Caf\xC3\xA9\t12\t\t",
-                               "short\t", "\xF0\x9F\x8F\xAA\t-3.5\tok\tmore\tlast"};
+  const std::string lines[] = {"Name\tCount\tNote\t", "Caf\xC3\xA9\t12\t\t", "short\t",
+                               "\xF0\x9F\x8F\xAA\t-3.5\tok\tmore\tlast"};
   const conversion::LineRow::Replacement replacement{2, "n.v.t."};
   const auto lineAt = [&](std::size_t i) {
     conversion::LineRow row{lines[i == 0 ? 0 : 1 + i % 3]};
@@ -145,9 +142,10 @@ TEST(FormatTableTest, LaysOutRowsGivenAsLinesAsTheSameRowsGivenAsCells) {
     if (i % 3 == 2) rows.back()[replacement.field] = replacement.text;
   }
 
-  std::ostringstream out;
-  Table(count, [&](std::size_t i, conversion::Row&) { return lineAt(i); }).write(out);
-  const std::string text = out.str();
+  std::string text;
+  Table(count, [&](std::size_t i, conversion::Row&) {
+    return lineAt(i);
+  }).write([&text](std::string_view piece) { text += piece; });
   const std::string expected = formatTable(rows);
   EXPECT_TRUE(text == expected) << "from byte "
                                 << std::ranges::mismatch(text, expected).in1 - text.begin();
