@@ -3,7 +3,8 @@
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
 # make test-windows: the core's tests built for 64-bit Windows and run under wine.
-# make package: the .deb (build/package/); make package-test: install it with apt and start it.
+# make package: the .deb (build/package/); make package-test: check it with lintian,
+# desktop-file-validate and appstreamcli, install it with apt and start it.
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := conversion_fuzz report_fuzz
@@ -32,13 +33,18 @@ test-windows:
 	cmake --build --preset windows -j $(JOBS)
 	bash scripts/with-wine.sh ctest --preset windows
 
+# Built with Debian's compiler and linker flags, all hardening on, as a Debian package is.
 package: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build build/package -j $(JOBS)
 	cd build/package && cpack
 
 package-test: package
+	bash scripts/check-package.sh build/package/korvex_*_amd64.deb
 	apt-get install -y -qq --reinstall ./build/package/korvex_*_amd64.deb
 	@bash scripts/smoke-test.sh korvex
 

@@ -3,36 +3,23 @@
 #include <utility>
 
 #include <QGraphicsDropShadowEffect>
-#include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "app/icons.h"
 
 namespace {
 
 constexpr int buttonSize = 56;
 constexpr int buttonMargin = 16;
 
-// A white plus, drawn so that the button carries no text of its own.
-QIcon plusIcon() {
-  constexpr int side = 48;
-  QPixmap pixmap(side, side);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
-  painter.drawLine(side / 2, 10, side / 2, side - 10);
-  painter.drawLine(10, side / 2, side - 10, side / 2);
-  return QIcon(pixmap);
-}
-
 }  // namespace
 
 MyHomePage::MyHomePage(QString title, RunSetup setup, QWidget* parent)
     : QWidget(parent), m_title(std::move(title)), m_runSetup(std::move(setup)) {
   setWindowTitle(m_title);
+  setWindowIcon(programIcon());
   resize(560, 380);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +56,7 @@ void MyHomePageState::build() {
   m_runButton = new QToolButton(this);
   m_runButton->setObjectName(QStringLiteral("runButton"));
   m_runButton->setToolTip(QStringLiteral("Run"));
+  m_runButton->setAccessibleName(QStringLiteral("Run"));  // what a screen reader announces
   m_runButton->setIcon(plusIcon());
   m_runButton->setIconSize(QSize(24, 24));
   m_runButton->setFixedSize(buttonSize, buttonSize);

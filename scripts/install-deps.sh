@@ -6,12 +6,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make           # build
-  qt6-base-dev libgl-dev               # the window (Qt 6 Widgets, Test)
+  qt6-base-dev qt6-svg-dev libgl-dev   # the window (Qt 6 Widgets, Svg for its icons, Test)
   libutfcpp-dev                        # UTF-8 validation in the core
   googletest libgtest-dev libgmock-dev # unit tests
   libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)
   clang-14 libclang-rt-14-dev          # fuzz/ (libFuzzer, ASan, UBSan)
   dpkg-dev                             # the .deb package: dpkg-shlibdeps finds its dependencies
+  lintian desktop-file-utils appstream # make package-test: the package's checks
 )
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine)  # make test-windows

@@ -10,7 +10,9 @@ if [ "$status" -ne 124 ]; then
   cat /tmp/korvex-smoke.err >&2
   exit 1
 fi
-for file in /usr/share/applications/korvex.desktop /usr/share/icons/hicolor/scalable/apps/korvex.svg; do
+for file in /usr/share/applications/korvex.desktop /usr/share/icons/hicolor/scalable/apps/korvex.svg \
+            /usr/share/metainfo/org.example.korvex.metainfo.xml /usr/share/man/man1/korvex.1.gz \
+            /usr/share/doc/korvex/copyright /usr/share/doc/korvex/changelog.gz; do
   [ -f "$file" ] || { echo "smoke test: $file is missing" >&2; exit 1; }
 done
-echo "smoke test: $program starts and stays up; desktop entry and icon installed"
+echo "smoke test: $program starts and stays up; desktop entry, icon, metainfo, manual page and docs installed"

@@ -3,8 +3,11 @@
 #include "app/my_home_page.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +44,8 @@ class MyHomePageTest : public QObject {
 
  private slots:
   void showsTheTitleAndTheRunButtonOnly();
+  void theIconsAreDrawnForThePixelDensity();
+  void theButtonIsNamedAndWorksFromTheKeyboard();
   void theProgramUsesTheFixedPaths();
   void aPressConvertsTheExportAndPrintsTheReport();
   void twoQuickPressesGiveTwoIdenticalReports();
@@ -78,6 +83,39 @@ void MyHomePageTest::showsTheTitleAndTheRunButtonOnly() {
     QCOMPARE(area.right() - run->geometry().right(), 16);
     QCOMPARE(area.bottom() - run->geometry().bottom(), 16);
   }
+}
+
+// The window carries the program's icon, and both icons are drawn for the display: at 200 %,
+// a 24-pixel icon is drawn at 48 device pixels, as crisp as a 48-pixel one, not scaled up.
+void MyHomePageTest::theIconsAreDrawnForThePixelDensity() {
+  Harness h;
+  for (const QIcon& icon : {h.page.windowIcon(), h.runButton()->icon()}) {
+    QVERIFY(!icon.isNull());
+    const QPixmap scaled = icon.pixmap(QSize(24, 24), 2.0);
+    QCOMPARE(scaled.size(), QSize(48, 48));
+    QCOMPARE(scaled.devicePixelRatio(), 2.0);
+    QImage drawn = scaled.toImage();
+    drawn.setDevicePixelRatio(1.0);
+    QCOMPARE(drawn, icon.pixmap(QSize(48, 48), 1.0).toImage());
+    QVERIFY(drawn != icon.pixmap(QSize(24, 24), 1.0).toImage().scaled(48, 48));
+  }
+}
+
+// A screen reader announces the button as "Run"; Tab reaches it and Space presses it.
+void MyHomePageTest::theButtonIsNamedAndWorksFromTheKeyboard() {
+  Harness h;
+  QVERIFY(writeFile(h.input, fixture("export.tsv")));
+  h.page.show();
+  h.page.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&h.page));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(h.runButton());
+  QVERIFY(accessible);
+  QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Run"));
+
+  QTest::keyClick(&h.page, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), h.runButton());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QTRY_COMPARE(h.out.report(), expectedReport);
 }
 
 void MyHomePageTest::theProgramUsesTheFixedPaths() {
