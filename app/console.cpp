@@ -51,10 +51,10 @@ std::string failureText(std::exception_ptr error) {
 
 }  // namespace
 
-Console::Console(conversion::TextSink report, conversion::TextSink errors)
+Console::Console(base::TextSink report, base::TextSink errors)
     : m_report(std::move(report)), m_errors(std::move(errors)) {}
 
-void Console::printReport(std::function<void(const conversion::TextSink&)> write) {
+void Console::printReport(std::function<void(const base::TextSink&)> write) {
   // The sink names the failure; errors of the report's own making pass as they are.
   const auto sink = [this](std::string_view piece) {
     try {

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "app/worker.h"
-#include "conversion/rows.h"
+#include "base/rows.h"
 
 /// Prints reports whole, one at a time and in the order they were queued, on a thread of its
 /// own, so that a slow or blocked reader never holds up the window; and prints error lines at
@@ -14,13 +14,13 @@ class Console {
  public:
   /// Prints reports to `report` and error lines to `errors`. Each sink throws
   /// std::system_error when its stream fails.
-  Console(conversion::TextSink report, conversion::TextSink errors);
+  Console(base::TextSink report, base::TextSink errors);
 
   /// Queues a report: `write` is later called on the console's thread with the report's
   /// sink, and writes the whole report to it. A failure while writing ends that report alone
   /// and prints one error line ("cannot print the report: ..."). `write` must stay valid
   /// until it has run. Where no thread can be started, prints that error line instead.
-  void printReport(std::function<void(const conversion::TextSink&)> write);
+  void printReport(std::function<void(const base::TextSink&)> write);
 
   /// Prints one line, "korvex: " and what went wrong, for `error`: the error that ended a run
   /// or a part of it. This is the program's one handler of such errors. Safe to call from any
@@ -31,8 +31,8 @@ class Console {
   void finish() { m_reports.finish(); }
 
  private:
-  conversion::TextSink m_report;
-  conversion::TextSink m_errors;
+  base::TextSink m_report;
+  base::TextSink m_errors;
   std::mutex m_errorsMutex;  // keeps each error line whole
   Worker m_reports;
 };

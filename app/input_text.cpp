@@ -9,10 +9,10 @@
 #include <QFile>
 
 #include "app/file_error.h"
-#include "conversion/large_block.h"
+#include "base/large_block.h"
 
 void InputText::reserve(std::size_t capacity) {
-  const conversion::LargeBlock block = conversion::allocateLargeBlock(capacity);
+  const base::LargeBlock block = base::allocateLargeBlock(capacity);
   auto* data = static_cast<char*>(block.data);
   if (m_size > 0) std::memcpy(data, m_data.get(), m_size);
   m_data.reset(data);
@@ -39,7 +39,7 @@ InputText InputText::read(const QString& path) {
                    "not enough memory for its " + std::to_string(size) + " bytes");
   }
   // Waits, when destroyed, before the block it prepares can be freed.
-  std::future<void> pages = conversion::preparePages({input.m_data.get(), input.m_capacity});
+  std::future<void> pages = base::preparePages({input.m_data.get(), input.m_capacity});
   for (;;) {
     if (input.m_size == input.m_capacity) {
       if (pages.valid()) pages.wait();  // the block is about to be replaced

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "conversion/large_block.h"
+#include "base/large_block.h"
 
 /// The bytes of a file, read whole. The block never moves, so views into it stay valid for
 /// the object's lifetime.
@@ -20,7 +20,7 @@ class InputText {
   std::string_view text() const { return {m_data.get(), m_size}; }
 
  private:
-  conversion::LargeBuffer m_data;
+  base::LargeBuffer m_data;
   std::size_t m_size = 0;
   std::size_t m_capacity = 0;
 

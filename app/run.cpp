@@ -87,7 +87,7 @@ void startSave(const RunSetup& setup, const std::shared_ptr<const Converted>& co
 
 void startReport(const RunSetup& setup, const std::shared_ptr<const Converted>& converted,
                  const RunDone& done) {
-  setup.console->printReport([converted, done](const conversion::TextSink& out) {
+  setup.console->printReport([converted, done](const base::TextSink& out) {
     const conversion::Conversion& rows = converted->conversion;
     const report::Table table(rows.size(), rows.lineRows());  // rejects no rows before printing
     out("\n");

@@ -1,5 +1,5 @@
 #pragma once
-// The fixed values of a conversion run: paths, column identifiers, markers, separators.
+// The fixed values of a conversion run: paths, column identifiers, markers.
 
 #include <cstddef>
 #include <string_view>
@@ -19,9 +19,6 @@ inline constexpr std::string_view screenTypeId = "qel_ce_kassaenentree_covidsche
 
 inline constexpr std::string_view notApplicable = "n.v.t.";
 inline constexpr std::string_view unknownType = "#####";
-
-inline constexpr char lineSeparator = '\n';
-inline constexpr char fieldSeparator = '\t';
 
 /// Rows with fewer fields than this are dropped from the result.
 inline constexpr std::size_t minFields = 2;

@@ -6,11 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/lines.h"
+#include "base/utf8.h"
 #include "conversion/constants.h"
 #include "conversion/filter.h"
-#include "conversion/parse.h"
 #include "conversion/patch.h"
-#include "conversion/utf8.h"
 
 namespace conversion {
 namespace {
@@ -22,38 +22,37 @@ std::size_t decidingFields(const Columns& columns) {
 
 }  // namespace
 
-Conversion::Conversion(Lines lines, std::size_t firstDataRow,
-                       Columns columns)
+Conversion::Conversion(Lines lines, std::size_t firstDataRow, Columns columns)
     : m_lines(std::move(lines)), m_firstDataRow(firstDataRow), m_columns(columns) {}
 
-Row& Conversion::rowAt(std::size_t index, Row& row) const {
-  parseRow(m_lines[index], row);
+base::Row& Conversion::rowAt(std::size_t index, base::Row& row) const {
+  base::parseRow(m_lines[index], row);
   if (index >= m_firstDataRow) patchRow(row, m_columns);
   return row;
 }
 
-LineRow Conversion::lineRowAt(std::size_t index, Row& scratch) const {
-  LineRow row{m_lines[index]};
+base::LineRow Conversion::lineRowAt(std::size_t index, base::Row& scratch) const {
+  base::LineRow row{m_lines[index]};
   if (index >= m_firstDataRow) {
-    parseRow(row.line, scratch, decidingFields(m_columns));
+    base::parseRow(row.line, scratch, decidingFields(m_columns));
     const ScreenValues values = screenValuesFor(scratch[m_columns.type]);
     row.replaced = {{{m_columns.customer, values.customer}, {m_columns.employee, values.employee}}};
   }
   return row;
 }
 
-LineRowAt Conversion::lineRows() const {
-  return [this](std::size_t index, Row& scratch) { return lineRowAt(index, scratch); };
+base::LineRowAt Conversion::lineRows() const {
+  return [this](std::size_t index, base::Row& scratch) { return lineRowAt(index, scratch); };
 }
 
-void Conversion::appendText(std::size_t index, std::string& text, Row& scratch) const {
+void Conversion::appendText(std::size_t index, std::string& text, base::Row& scratch) const {
   const std::string_view line = m_lines[index];
   if (index >= m_firstDataRow) {
-    parseRow(line, scratch, decidingFields(m_columns));
+    base::parseRow(line, scratch, decidingFields(m_columns));
     appendPatchedLine(text, line, scratch, m_columns);
   } else {
     // A kept line has at least two tabs; the text after the last one is not part of the row.
-    text += line.substr(0, line.rfind(fieldSeparator));
+    text += line.substr(0, line.rfind(base::fieldSeparator));
   }
 }
 
@@ -62,9 +61,9 @@ namespace {
 // Chooses the rows to keep. Bytes that are not UTF-8 do it no harm: lines and fields are cut at
 // ASCII bytes, which never occur inside a multi-byte character.
 Conversion selectRows(std::string_view text) {
-  Row row;
+  base::Row row;
   std::size_t start = 0;
-  parseRow(nextLine(text, start), row);
+  base::parseRow(base::nextLine(text, start), row);
   const Columns columns = findColumns(row);
   const std::size_t firstDataLine = findFirstRow(text);
 
@@ -75,8 +74,8 @@ Conversion selectRows(std::string_view text) {
   std::size_t keptBeforeData = 0;
   start = 0;
   for (std::size_t line = 0; start != text.npos; ++line) {
-    const std::string_view lineText = nextLine(text, start);
-    parseRow(lineText, row, neededFields);
+    const std::string_view lineText = base::nextLine(text, start);
+    base::parseRow(lineText, row, neededFields);
     if (isShortRow(row)) continue;
     if (line < firstDataLine) {
       ++keptBeforeData;
@@ -96,11 +95,11 @@ constexpr std::size_t concurrentCheckBytes = std::size_t{1} << 20;
 
 Conversion convertExport(std::string_view text) {
   if (text.size() < concurrentCheckBytes) {
-    checkUtf8(text);
+    base::checkUtf8(text);
     return selectRows(text);
   }
   // Where no thread can be started, the check runs when its result is asked for.
-  auto check = std::async(std::launch::async | std::launch::deferred, checkUtf8, text);
+  auto check = std::async(std::launch::async | std::launch::deferred, base::checkUtf8, text);
   std::optional<Conversion> result;
   std::exception_ptr error;
   try {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/large_block.h"
+#include "base/large_block.h"
+#include "base/rows.h"
 #include "conversion/locate.h"
-#include "conversion/rows.h"
 
 namespace conversion {
 
@@ -17,7 +17,7 @@ namespace conversion {
 class Conversion {
  public:
   /// Kept lines, in input order: one for every row of a large export that is kept.
-  using Lines = std::vector<std::string_view, LargeBlockAllocator<std::string_view>>;
+  using Lines = std::vector<std::string_view, base::LargeBlockAllocator<std::string_view>>;
 
   Conversion(Lines lines, std::size_t firstDataRow, Columns columns);
 
@@ -26,22 +26,22 @@ class Conversion {
 
   /// Fills `row` with kept row `index` as converted: its fields view the input text, and the
   /// patch's values view constants. Returns `row`.
-  Row& rowAt(std::size_t index, Row& row) const;
+  base::Row& rowAt(std::size_t index, base::Row& row) const;
 
   /// Returns kept row `index` as converted, as its input line with the patch's values in place
   /// of its screen fields. `scratch` is for cutting the line.
-  LineRow lineRowAt(std::size_t index, Row& scratch) const;
+  base::LineRow lineRowAt(std::size_t index, base::Row& scratch) const;
 
   /// Returns lineRowAt as a LineRowAt for this conversion, which must outlive it.
-  LineRowAt lineRows() const;
+  base::LineRowAt lineRows() const;
 
   /// Appends kept row `index` as the output has it, its fields joined with tabs, to `text`.
   /// The line's text is copied in runs, not field by field. `scratch` is for cutting the line.
-  void appendText(std::size_t index, std::string& text, Row& scratch) const;
+  void appendText(std::size_t index, std::string& text, base::Row& scratch) const;
 
  private:
   Lines m_lines;
-  std::size_t m_firstDataRow;             // kept lines from here on are patched
+  std::size_t m_firstDataRow;  // kept lines from here on are patched
   Columns m_columns;
 };
 

@@ -9,7 +9,7 @@
 namespace conversion {
 namespace {
 
-void requireField(const Row& row, std::size_t line, std::size_t column, std::string_view id) {
+void requireField(const base::Row& row, std::size_t line, std::size_t column, std::string_view id) {
   if (column < row.size()) return;
   throw std::out_of_range("line " + std::to_string(line) + ": no field " +
                           std::to_string(column + 1) + " for column \"" + std::string(id) +
@@ -18,15 +18,15 @@ void requireField(const Row& row, std::size_t line, std::size_t column, std::str
 
 }  // namespace
 
-bool isShortRow(const Row& row) { return row.size() < minFields; }
+bool isShortRow(const base::Row& row) { return row.size() < minFields; }
 
-void requireColumns(const Row& row, std::size_t line, const Columns& columns) {
+void requireColumns(const base::Row& row, std::size_t line, const Columns& columns) {
   requireField(row, line, columns.customer, customerScreenId);
   requireField(row, line, columns.employee, employeeScreenId);
   requireField(row, line, columns.type, screenTypeId);
 }
 
-bool isFilledRow(const Row& row, const Columns& columns) {
+bool isFilledRow(const base::Row& row, const Columns& columns) {
   const std::string_view customer = row[columns.customer];
   const std::string_view employee = row[columns.employee];
   const std::string_view type = row[columns.type];

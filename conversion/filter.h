@@ -3,21 +3,21 @@
 
 #include <cstddef>
 
+#include "base/rows.h"
 #include "conversion/locate.h"
-#include "conversion/rows.h"
 
 namespace conversion {
 
 /// Returns true when `row` has fewer fields than a kept row needs.
-bool isShortRow(const Row& row);
+bool isShortRow(const base::Row& row);
 
 /// Throws std::out_of_range naming the 1-based `line`, the column and the row's width when
 /// `row` lacks one of the three columns.
-void requireColumns(const Row& row, std::size_t line, const Columns& columns);
+void requireColumns(const base::Row& row, std::size_t line, const Columns& columns);
 
 /// Returns true when the data row `row` already carries screen values and so leaves the result:
 /// a value in either screen column, except "n.v.t." in both with a type other than "n.v.t.".
 /// `row` must have all three columns.
-bool isFilledRow(const Row& row, const Columns& columns);
+bool isFilledRow(const base::Row& row, const Columns& columns);
 
 }  // namespace conversion

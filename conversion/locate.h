@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "conversion/rows.h"
+#include "base/rows.h"
 
 namespace conversion {
 
@@ -21,10 +21,10 @@ std::size_t findFirstRow(std::string_view text);
 
 /// Returns the index of the first field of `ids`, the identifier line, equal to `id`.
 /// Throws std::runtime_error naming `id` when there is no such field.
-std::size_t findColumn(const Row& ids, std::string_view id);
+std::size_t findColumn(const base::Row& ids, std::string_view id);
 
 /// Returns the customer-screen, employee-screen and screen-type columns, found in that order.
 /// Throws as findColumn does.
-Columns findColumns(const Row& ids);
+Columns findColumns(const base::Row& ids);
 
 }  // namespace conversion

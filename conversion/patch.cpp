@@ -30,13 +30,13 @@ ScreenValues screenValuesFor(std::string_view type) {
   return {unknownType, unknownType};
 }
 
-void patchRow(Row& row, const Columns& columns) {
+void patchRow(base::Row& row, const Columns& columns) {
   const ScreenValues values = screenValuesFor(row[columns.type]);
   row[columns.customer] = values.customer;
   row[columns.employee] = values.employee;
 }
 
-void appendPatchedLine(std::string& text, std::string_view line, const Row& row,
+void appendPatchedLine(std::string& text, std::string_view line, const base::Row& row,
                        const Columns& columns) {
   const ScreenValues values = screenValuesFor(row[columns.type]);
   struct Replacement {
@@ -49,7 +49,7 @@ void appendPatchedLine(std::string& text, std::string_view line, const Row& row,
     std::swap(replacements[0], replacements[1]);
   }
   // The last field, after the line's last tab, is not part of the row.
-  const std::string_view fields = line.substr(0, line.rfind(fieldSeparator));
+  const std::string_view fields = line.substr(0, line.rfind(base::fieldSeparator));
   const char* copied = fields.data();  // the end of what is in `text`
   for (const Replacement& replacement : replacements) {
     text.append(copied, replacement.field.data());

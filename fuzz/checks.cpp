@@ -34,11 +34,11 @@ std::size_t unitsOf(std::string_view text) {
 
 }  // namespace
 
-conversion::Rows splitCompletely(std::string_view text) {
-  conversion::Rows rows;
+base::Rows splitCompletely(std::string_view text) {
+  base::Rows rows;
   if (text.empty()) return rows;
   for (std::string_view line : linesOf(text)) {
-    conversion::Row& row = rows.emplace_back();
+    base::Row& row = rows.emplace_back();
     for (std::size_t from = 0;;) {
       const std::size_t tab = line.find('\t', from);
       row.push_back(line.substr(from, tab - from));
@@ -55,7 +55,7 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-void checkTable(const conversion::Rows& rows) {
+void checkTable(const base::Rows& rows) {
   const std::string table = report::formatTable(rows);
   const std::vector<std::string_view> lines = linesOf(table);
   require(lines.size() == rows.size() + (rows.size() > 1 ? 1 : 0), "one line per row + divider");

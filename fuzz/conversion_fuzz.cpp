@@ -11,20 +11,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/lines.h"
+#include "base/utf8.h"
 #include "conversion/convert.h"
 #include "conversion/filter.h"
 #include "conversion/locate.h"
-#include "conversion/parse.h"
 #include "conversion/patch.h"
 #include "conversion/serialize.h"
-#include "conversion/utf8.h"
 #include "fuzz/checks.h"
 #include "report/table.h"
 
 namespace {
 
-using conversion::Row;
-using conversion::Rows;
+using base::Row;
+using base::Rows;
 using fuzz::require;
 
 enum class Outcome { converted, badText, shortRow };
@@ -32,8 +32,8 @@ enum class Outcome { converted, badText, shortRow };
 // The rows the rules keep, from the input parsed whole, or the kind of error that must end the run.
 Outcome model(std::string_view text, Rows& expected) {
   try {
-    conversion::checkUtf8(text);
-    Rows rows = conversion::parseRows(text);
+    base::checkUtf8(text);
+    Rows rows = base::parseRows(text);
     const conversion::Columns columns = conversion::findColumns(rows.front());
     const std::size_t firstData = conversion::findFirstRow(text);
     for (std::size_t line = 0; line < rows.size(); ++line) {

@@ -10,20 +10,20 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/parse.h"
-#include "conversion/utf8.h"
+#include "base/lines.h"
+#include "base/utf8.h"
 #include "fuzz/checks.h"
 #include "report/table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   try {
-    conversion::checkUtf8(text);
+    base::checkUtf8(text);
   } catch (const std::runtime_error&) {
     return 0;
   }
 
-  const conversion::Rows rows = fuzz::splitCompletely(text);
+  const base::Rows rows = fuzz::splitCompletely(text);
   if (rows.empty()) {
     try {
       (void)report::formatTable(rows);
@@ -34,20 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::checkTable(rows);
 
-  const conversion::LineRow::Replacement replaced[] = {{1, "n.v.t."}, {3, "\xF0\x9F\x8F\xAA"}};
+  const base::LineRow::Replacement replaced[] = {{1, "n.v.t."}, {3, "\xF0\x9F\x8F\xAA"}};
   std::vector<std::string_view> lines;
-  conversion::Rows cut;
+  base::Rows cut;
   for (std::size_t start = 0; start != text.npos;) {
-    lines.push_back(conversion::nextLine(text, start));
-    conversion::Row& row = cut.emplace_back();
-    conversion::parseRow(lines.back(), row);
+    lines.push_back(base::nextLine(text, start));
+    base::Row& row = cut.emplace_back();
+    base::parseRow(lines.back(), row);
     for (const auto& [field, value] : replaced) {
       if (field < row.size()) row[field] = value;
     }
   }
   std::string table;
-  report::Table(lines.size(), [&](std::size_t i, conversion::Row&) {
-    return conversion::LineRow{lines[i], {replaced[0], replaced[1]}};
+  report::Table(lines.size(), [&](std::size_t i, base::Row&) {
+    return base::LineRow{lines[i], {replaced[0], replaced[1]}};
   }).write([&table](std::string_view piece) { table += piece; });
   fuzz::require(table == report::formatTable(cut), "the same table of lines as of cells");
   return 0;

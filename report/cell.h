@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "conversion/words.h"
+#include "base/words.h"
 
 namespace report {
 
@@ -17,13 +17,13 @@ inline std::size_t utf16Length(std::string_view cell) {
   // bytes above a short word count in neither.
   std::size_t length = cell.size();
   auto count = [&length](std::uint64_t word) {
-    length += conversion::words::countBytes(conversion::words::fourByteLeads(word));
-    length -= conversion::words::countBytes(conversion::words::continuationBytes(word));
+    length += base::words::countBytes(base::words::fourByteLeads(word));
+    length -= base::words::countBytes(base::words::continuationBytes(word));
   };
   const char* bytes = cell.data();
   std::size_t rest = cell.size();
-  for (; rest >= 8; bytes += 8, rest -= 8) count(conversion::words::load(bytes));
-  count(conversion::words::loadShort(bytes, rest));
+  for (; rest >= 8; bytes += 8, rest -= 8) count(base::words::load(bytes));
+  count(base::words::loadShort(bytes, rest));
   return length;
 }
 

@@ -12,9 +12,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "conversion/constants.h"
-#include "conversion/rows.h"
-#include "conversion/words.h"
+#include "base/rows.h"
+#include "base/words.h"
 #include "report/cell.h"
 
 namespace report {
@@ -22,7 +21,7 @@ namespace report {
 /// Calls visit(column, cell, width) for every cell of `row` in order, where `width` is the
 /// cell's utf16Length.
 template <typename Visit>
-void forEachCell(const conversion::Row& row, const Visit& visit) {
+void forEachCell(const base::Row& row, const Visit& visit) {
   for (std::size_t c = 0; c < row.size(); ++c) visit(c, row[c], utf16Length(row[c]));
 }
 
@@ -38,13 +37,13 @@ struct BlockMasks {
 
 /// The masks of the `size` bytes at `bytes`, eight bytes at a time.
 inline BlockMasks blockMasksByWords(const char* bytes, std::size_t size) {
-  namespace words = conversion::words;
+  namespace words = base::words;
   BlockMasks masks;
   for (std::size_t i = 0; i < size; i += 8) {
     // Zero bytes past the end are none of the three.
     const std::uint64_t word =
         size - i >= 8 ? words::load(bytes + i) : words::loadShort(bytes + i, size - i);
-    masks.tabs |= words::gatherBytes(words::bytesEqual(word, conversion::fieldSeparator)) << i;
+    masks.tabs |= words::gatherBytes(words::bytesEqual(word, base::fieldSeparator)) << i;
     masks.continuations |= words::gatherBytes(words::continuationBytes(word)) << i;
     masks.fourByteLeads |= words::gatherBytes(words::fourByteLeads(word)) << i;
   }
@@ -57,7 +56,7 @@ inline BlockMasks blockMasksBySse2(const char* bytes, std::size_t size) {
   const auto bitsOf = [](__m128i test) {
     return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(test))};
   };
-  const __m128i tab = _mm_set1_epi8(conversion::fieldSeparator);
+  const __m128i tab = _mm_set1_epi8(base::fieldSeparator);
   // As signed bytes, continuation bytes (0x80 to 0xBF) are those below -64.
   const __m128i aboveContinuations = _mm_set1_epi8(-64);
   const __m128i fourByteLead = _mm_set1_epi8(static_cast<char>(0xF0));
@@ -68,8 +67,8 @@ inline BlockMasks blockMasksBySse2(const char* bytes, std::size_t size) {
     masks.tabs |= bitsOf(_mm_cmpeq_epi8(bytes16, tab)) << i;
     masks.continuations |= bitsOf(_mm_cmplt_epi8(bytes16, aboveContinuations)) << i;
     // 0xF0 and above: the unsigned maximum with 0xF0 is the byte itself.
-    masks.fourByteLeads |=
-        bitsOf(_mm_cmpeq_epi8(_mm_max_epu8(bytes16, fourByteLead), bytes16)) << i;
+    masks.fourByteLeads |= bitsOf(_mm_cmpeq_epi8(_mm_max_epu8(bytes16, fourByteLead), bytes16))
+                           << i;
   }
   if (i < size) {
     const BlockMasks rest = blockMasksByWords(bytes + i, size - i);
@@ -95,15 +94,15 @@ inline BlockMasks blockMasks(const char* bytes, std::size_t size) {
 /// every cell again for its width, the tabs of 64 bytes are marked at once together with the
 /// bytes that count for the widths, and both are read off the marks.
 template <typename Visit>
-void forEachCell(const conversion::LineRow& row, const Visit& visit) {
+void forEachCell(const base::LineRow& row, const Visit& visit) {
   const std::string_view line = row.line;
   std::size_t column = 0;
-  std::size_t start = 0;      // the current cell's first byte in the line
-  std::size_t uncounted = 0;  // its bytes that add no UTF-16 unit, in the blocks before
+  std::size_t start = 0;         // the current cell's first byte in the line
+  std::size_t uncounted = 0;     // its bytes that add no UTF-16 unit, in the blocks before
   std::uint64_t leadBefore = 0;  // bit 0: the previous block ended in a four-byte lead
   // Most cells have no bytes to count: a branch skips the count.
   const auto count = [](std::uint64_t bits) {
-    return bits == 0 ? 0 : conversion::words::countBits(bits);
+    return bits == 0 ? 0 : base::words::countBits(bits);
   };
   for (std::size_t block = 0; block < line.size(); block += 64) {
     const detail::BlockMasks masks =

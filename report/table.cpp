@@ -11,15 +11,15 @@
 #include <utility>
 #include <variant>
 
-#include "conversion/large_block.h"
-#include "conversion/words.h"
+#include "base/large_block.h"
+#include "base/words.h"
 #include "report/cell.h"
 #include "report/line_cells.h"
 
 namespace report {
 
-using conversion::Row;
-using conversion::Rows;
+using base::Row;
+using base::Rows;
 
 namespace {
 
@@ -36,7 +36,7 @@ char* copyText(char* to, std::string_view text) {
   const char* from = text.data();
   const std::size_t n = text.size();
   if (n <= 8) {
-    const std::uint64_t word = conversion::words::loadShort(from, n);
+    const std::uint64_t word = base::words::loadShort(from, n);
     std::memcpy(to, &word, 8);
   } else if (n <= 16) {  // two moves that overlap in the middle
     std::memcpy(to, from, 8);
@@ -87,17 +87,15 @@ void runParts(std::size_t parts, const Work& work) {
 
 }  // namespace
 
-Table::Table(std::size_t count, conversion::RowAt rowAt)
-    : m_count(count), m_rows(std::move(rowAt)) {
-  measure(std::get<conversion::RowAt>(m_rows));
+Table::Table(std::size_t count, base::RowAt rowAt) : m_count(count), m_rows(std::move(rowAt)) {
+  measure(std::get<base::RowAt>(m_rows));
 }
 
-Table::Table(std::size_t count, conversion::LineRowAt rowAt)
-    : m_count(count), m_rows(std::move(rowAt)) {
-  measure(std::get<conversion::LineRowAt>(m_rows));
+Table::Table(std::size_t count, base::LineRowAt rowAt) : m_count(count), m_rows(std::move(rowAt)) {
+  measure(std::get<base::LineRowAt>(m_rows));
 }
 
-void Table::write(const conversion::TextSink& out) const {
+void Table::write(const base::TextSink& out) const {
   std::visit([&](const auto& rowAt) { write(rowAt, out); }, m_rows);
 }
 
@@ -152,7 +150,7 @@ Table::Layout Table::measureRows(const RowAt& rowAt, std::size_t begin, std::siz
 }
 
 template <typename RowAt>
-void Table::write(const RowAt& rowAt, const conversion::TextSink& out) const {
+void Table::write(const RowAt& rowAt, const base::TextSink& out) const {
   // Every line is written straight into a buffer with room for the longest possible line (the
   // divider included); each buffer holds a block of lines and goes out in one write. A line
   // longer than a block is formatted on the calling thread alone: room for it on every thread
@@ -164,10 +162,10 @@ void Table::write(const RowAt& rowAt, const conversion::TextSink& out) const {
       std::clamp<std::size_t>((split ? threadBlockBytes : chunkBytes) / m_maxLineBytes, 1, rest);
   const std::size_t parts =
       split && blockRows > 1 ? std::min(threadCount(), (rest + blockRows - 1) / blockRows) : 1;
-  std::vector<conversion::LargeBuffer> buffers;
+  std::vector<base::LargeBuffer> buffers;
   for (std::size_t p = 0; p < parts; ++p) {
     // Not initialised: the pages of an unusually long line's room are touched only if used.
-    buffers.push_back(conversion::allocateLargeBuffer(blockRows * m_maxLineBytes + fillSlack));
+    buffers.push_back(base::allocateLargeBuffer(blockRows * m_maxLineBytes + fillSlack));
   }
   char* const first = buffers[0].get();
   Row scratch;

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "conversion/rows.h"
+#include "base/rows.h"
 
 namespace report {
 
@@ -20,14 +20,14 @@ class Table {
   /// tables are measured and written on several threads, which call `rowAt` at once, each
   /// with a scratch row of its own. Throws std::invalid_argument naming `rows` when `count`
   /// is 0.
-  Table(std::size_t count, conversion::RowAt rowAt);
+  Table(std::size_t count, base::RowAt rowAt);
 
   /// The same for rows given as lines: each line is cut and its cells measured in one pass,
   /// which is faster than cutting it into a Row first.
-  Table(std::size_t count, conversion::LineRowAt rowAt);
+  Table(std::size_t count, base::LineRowAt rowAt);
 
   /// Passes the table to `out` in large pieces, with no line feed after the last line.
-  void write(const conversion::TextSink& out) const;
+  void write(const base::TextSink& out) const;
 
  private:
   struct Column {
@@ -39,12 +39,12 @@ class Table {
     std::size_t maxExtraBytes = 0;  // bytes beyond one per UTF-16 unit, in the worst row
   };
 
-  using RowSource = std::variant<conversion::RowAt, conversion::LineRowAt>;
+  using RowSource = std::variant<base::RowAt, base::LineRowAt>;
 
   template <typename RowAt>
   void measure(const RowAt& rowAt);
   template <typename RowAt>
-  void write(const RowAt& rowAt, const conversion::TextSink& out) const;
+  void write(const RowAt& rowAt, const base::TextSink& out) const;
 
   template <typename RowAt>
   Layout measureRows(const RowAt& rowAt, std::size_t begin, std::size_t end) const;
@@ -61,6 +61,6 @@ class Table {
 };
 
 /// Returns the text of the table of `rows`. Throws as Table does.
-std::string formatTable(const conversion::Rows& rows);
+std::string formatTable(const base::Rows& rows);
 
 }  // namespace report

@@ -40,26 +40,26 @@ TEST(FindFirstRowTest, ReturnsTheLineAfterTheHeaderRow) {
 }
 
 TEST(FindColumnTest, ReturnsTheFirstMatch) {
-  const Row ids = {"a", "b", "a"};
+  const base::Row ids = {"a", "b", "a"};
   EXPECT_EQ(findColumn(ids, "a"), 0u);
   EXPECT_EQ(findColumn(ids, "b"), 1u);
 }
 
 TEST(FindColumnTest, ThrowsNamingAMissingIdentifier) {
-  for (const Row& ids : {Row{"a", "b"}, Row{}, Row{"C"}, Row{"c "}}) {
+  for (const base::Row& ids : {base::Row{"a", "b"}, base::Row{}, base::Row{"C"}, base::Row{"c "}}) {
     EXPECT_THAT([&] { (void)findColumn(ids, "c"); },
                 ThrowsMessage<std::runtime_error>(StrEq("column \"c\" not found in line 1")));
   }
 }
 
 TEST(FindColumnsTest, FindsTheThreeColumnsOrFailsOnTheFirstMissingOne) {
-  const Row ids = {screenTypeId, "x", employeeScreenId, customerScreenId};
+  const base::Row ids = {screenTypeId, "x", employeeScreenId, customerScreenId};
   const Columns columns = findColumns(ids);
   EXPECT_EQ(columns.customer, 3u);
   EXPECT_EQ(columns.employee, 2u);
   EXPECT_EQ(columns.type, 0u);
 
-  const Row noEmployee = {customerScreenId, "x"};
+  const base::Row noEmployee = {customerScreenId, "x"};
   EXPECT_THAT([&] { (void)findColumns(noEmployee); },
               ThrowsMessage<std::runtime_error>(StrEq(
                   "column \"qel_ce_kassaenentree_covidscherm_medewerker\" not found in line 1")));

@@ -35,9 +35,9 @@ class PatchTableTest : public testing::TestWithParam<PatchCase> {};
 
 TEST_P(PatchTableTest, FillsBothScreenColumnsFromTheType) {
   const PatchCase& c = GetParam();
-  Row row = {"row", "", "", c.type, "rest"};
+  base::Row row = {"row", "", "", c.type, "rest"};
   patchRow(row, {1, 2, 3});
-  EXPECT_EQ(row, (Row{"row", c.customer, c.employee, c.type, "rest"}));
+  EXPECT_EQ(row, (base::Row{"row", c.customer, c.employee, c.type, "rest"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PatchTableTest, testing::ValuesIn(patchCases),
@@ -47,14 +47,14 @@ INSTANTIATE_TEST_SUITE_P(Types, PatchTableTest, testing::ValuesIn(patchCases),
 
 TEST(PatchRowTest, ReadsTheTypeBeforeWritingWhenColumnsCoincide) {
   // The type column is the customer column: the rule is chosen by the type as read.
-  Row row = {"Nidrac", "x"};
+  base::Row row = {"Nidrac", "x"};
   patchRow(row, {0, 1, 0});
-  EXPECT_EQ(row, (Row{"Nidrac (staand)", "n.v.t."}));
+  EXPECT_EQ(row, (base::Row{"Nidrac (staand)", "n.v.t."}));
 
   // Both screen columns in one place: the employee value is written last.
   row = {"Pan Ostem", "x"};
   patchRow(row, {1, 1, 0});
-  EXPECT_EQ(row, (Row{"Pan Ostem", "Pan Oston"}));
+  EXPECT_EQ(row, (base::Row{"Pan Ostem", "Pan Oston"}));
 }
 
 }  // namespace

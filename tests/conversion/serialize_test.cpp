@@ -11,9 +11,9 @@ namespace conversion {
 namespace {
 
 TEST(SerializeRowsTest, JoinsFieldsWithTabsAndRowsWithLineFeeds) {
-  EXPECT_EQ(serializeRows(Rows{}), "");
-  EXPECT_EQ(serializeRows(Rows{{"a", "b"}}), "a\tb");
-  EXPECT_EQ(serializeRows(Rows{{"a", "", "c"}, {"d", "e"}, {"", ""}}), "a\t\tc\nd\te\n\t");
+  EXPECT_EQ(serializeRows(base::Rows{}), "");
+  EXPECT_EQ(serializeRows(base::Rows{{"a", "b"}}), "a\tb");
+  EXPECT_EQ(serializeRows(base::Rows{{"a", "", "c"}, {"d", "e"}, {"", ""}}), "a\t\tc\nd\te\n\t");
 }
 
 TEST(SerializeRowsTest, HandsOnLargeConversionsInPiecesThatJoinUp) {
@@ -34,8 +34,8 @@ TEST(SerializeRowsTest, HandsOnLargeConversionsInPiecesThatJoinUp) {
   EXPECT_EQ(joined.substr(0, 2 * line.size() + 2), line + '\n' + line + '\n');
 
   // The same text as the rows joined field by field.
-  Rows rows;
-  Row scratch;
+  base::Rows rows;
+  base::Row scratch;
   for (std::size_t i = 0; i < conversion.size(); ++i) rows.push_back(conversion.rowAt(i, scratch));
   EXPECT_EQ(joined, serializeRows(rows));
 }

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/parse.h"
+#include "base/lines.h"
 
 namespace report {
 namespace {
 
-using conversion::LineRow;
+using base::LineRow;
 using Cell = std::tuple<std::size_t, std::string_view, std::size_t>;  // column, text, width
 
 std::vector<Cell> cellsOf(const LineRow& row) {
@@ -25,8 +25,8 @@ std::vector<Cell> cellsOf(const LineRow& row) {
 
 // The cells as parseRow cuts the line and utf16Length measures them, replacements made.
 std::vector<Cell> expectedCellsOf(const LineRow& row) {
-  conversion::Row fields;
-  conversion::parseRow(row.line, fields);
+  base::Row fields;
+  base::parseRow(row.line, fields);
   for (const LineRow::Replacement& replacement : row.replaced) {
     if (replacement.field < fields.size()) fields[replacement.field] = replacement.text;
   }

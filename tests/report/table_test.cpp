@@ -7,12 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "conversion/parse.h"
+#include "base/lines.h"
 
 namespace report {
 namespace {
 
-using conversion::Rows;
+using base::Rows;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -88,7 +88,7 @@ TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
   for (int i = 0; i < 50'000; ++i) numbers.push_back(std::to_string(i));
   const std::string wide(100, 'w');
   std::string text;
-  Table(numbers.size(), [&](std::size_t i, conversion::Row& scratch) -> const conversion::Row& {
+  Table(numbers.size(), [&](std::size_t i, base::Row& scratch) -> const base::Row& {
     scratch = {wide, numbers[i]};
     return scratch;
   }).write([&text](std::string_view piece) { text += piece; });
@@ -105,7 +105,7 @@ TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
 TEST(FormatTableTest, StreamsLargeTablesWhole) {
   // Rows given one at a time, as a conversion gives them, through a reused scratch row.
   std::string text;
-  Table(20'000, [](std::size_t, conversion::Row& scratch) -> const conversion::Row& {
+  Table(20'000, [](std::size_t, base::Row& scratch) -> const base::Row& {
     scratch = {"cell", "12345"};
     return scratch;
   }).write([&text](std::string_view piece) { text += piece; });
@@ -114,7 +114,7 @@ TEST(FormatTableTest, StreamsLargeTablesWhole) {
 }
 
 TEST(FormatTableTest, WritesLinesLongerThanAChunk) {
-  const conversion::Row wide(30'000, "\xE2\x82\xAC");  // 90 KB of three-byte characters
+  const base::Row wide(30'000, "\xE2\x82\xAC");  // 90 KB of three-byte characters
   const Rows rows = {wide, wide, wide};
   const std::string text = formatTable(rows);
   const std::size_t line = 30'000 * 3 + 29'999 * 3;  // cells and " | " separators
@@ -128,22 +128,22 @@ TEST(FormatTableTest, LaysOutRowsGivenAsLinesAsTheSameRowsGivenAsCells) {
   // to be laid out on several threads.
   const std::string lines[] = {"Name\tCount\tNote\t", "Caf\xC3\xA9\t12\t\t", "short\t",
                                "\xF0\x9F\x8F\xAA\t-3.5\tok\tmore\tlast"};
-  const conversion::LineRow::Replacement replacement{2, "n.v.t."};
+  const base::LineRow::Replacement replacement{2, "n.v.t."};
   const auto lineAt = [&](std::size_t i) {
-    conversion::LineRow row{lines[i == 0 ? 0 : 1 + i % 3]};
+    base::LineRow row{lines[i == 0 ? 0 : 1 + i % 3]};
     if (i % 3 == 2) row.replaced[0] = replacement;  // on the longest line
     return row;
   };
   constexpr std::size_t count = 10'000;
   Rows rows;
   for (std::size_t i = 0; i < count; ++i) {
-    const conversion::LineRow row = lineAt(i);
-    conversion::parseRow(row.line, rows.emplace_back());
+    const base::LineRow row = lineAt(i);
+    base::parseRow(row.line, rows.emplace_back());
     if (i % 3 == 2) rows.back()[replacement.field] = replacement.text;
   }
 
   std::string text;
-  Table(count, [&](std::size_t i, conversion::Row&) {
+  Table(count, [&](std::size_t i, base::Row&) {
     return lineAt(i);
   }).write([&text](std::string_view piece) { text += piece; });
   const std::string expected = formatTable(rows);

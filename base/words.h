@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace conversion::words {
+namespace base::words {
 
 static_assert(std::endian::native == std::endian::little, "byte k of a word is byte k of text");
 
@@ -76,4 +76,4 @@ constexpr std::uint64_t gatherBytes(std::uint64_t mask) {
   return ((mask >> 7) * 0x0102040810204080ull) >> 56;
 }
 
-}  // namespace conversion::words
+}  // namespace base::words

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string_view>
 
-#include "conversion/rows.h"
+#include "base/rows.h"
 
-namespace conversion {
+namespace base {
 
 /// Returns the line of `text` that begins at `start`, without its line feed, and moves `start`
 /// to the next line, or to npos after the last one. A final line feed is followed by one more,
@@ -23,4 +23,4 @@ void parseRow(std::string_view line, Row& row,
 /// Returns the rows of all lines of `text`, as parseRow cuts them. Fields view `text`.
 Rows parseRows(std::string_view text);
 
-}  // namespace conversion
+}  // namespace base

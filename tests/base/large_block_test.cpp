@@ -1,4 +1,4 @@
-#include "conversion/large_block.h"
+#include "base/large_block.h"
 
 #include <cstddef>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace conversion {
+namespace base {
 namespace {
 
 // Every byte of a block, up to the size it reports, is writable (and ASan watches).
@@ -50,4 +50,4 @@ TEST(LargeBlockTest, VectorsGrowThroughItAndRefuseImpossibleSizes) {
 }
 
 }  // namespace
-}  // namespace conversion
+}  // namespace base

@@ -1,12 +1,12 @@
-#include "conversion/parse.h"
+#include "base/lines.h"
 
 #include <bit>
 #include <cstdint>
 
-#include "conversion/constants.h"
-#include "conversion/words.h"
+#include "base/rows.h"
+#include "base/words.h"
 
-namespace conversion {
+namespace base {
 namespace {
 
 // Returns a mask with bit k set when byte k of the `size` bytes at `bytes` (at most 64) is a
@@ -57,4 +57,4 @@ Rows parseRows(std::string_view text) {
   return rows;
 }
 
-}  // namespace conversion
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "conversion/utf8.h"
+#include "base/utf8.h"
 
 #include <stdexcept>
 #include <string>
@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace conversion {
+namespace base {
 namespace {
 
 using ::testing::StrEq;
@@ -39,8 +39,8 @@ TEST(CheckUtf8Test, NamesTheLineAndByteOfTheFirstFault) {
     for (std::size_t at = 0; at <= 17; ++at) {
       // A valid character first, in the same run of other bytes or apart from it.
       for (const std::string_view before : {"", "\xC3\xB6", "\xC3\xB6x"}) {
-        const std::string text = "first\n" + std::string(at, 'a') + std::string(before) +
-                                 std::string(fault) + "b\t\xFF";
+        const std::string text =
+            "first\n" + std::string(at, 'a') + std::string(before) + std::string(fault) + "b\t\xFF";
         SCOPED_TRACE(text);
         const std::string message =
             "line 2: invalid UTF-8 at byte " + std::to_string(at + before.size() + 1);
@@ -51,4 +51,4 @@ TEST(CheckUtf8Test, NamesTheLineAndByteOfTheFirstFault) {
 }
 
 }  // namespace
-}  // namespace conversion
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "conversion/large_block.h"
+#include "base/large_block.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace conversion {
+namespace base {
 
 LargeBlock allocateLargeBlock(std::size_t size) {
   void* data = nullptr;
@@ -55,4 +55,4 @@ std::future<void> preparePages(const LargeBlock& block) {
   return {};
 }
 
-}  // namespace conversion
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-namespace conversion {
+namespace base {
 
 struct LargeBlock {
   void* data;
@@ -64,4 +64,4 @@ struct LargeBlockAllocator {
   friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) { return true; }
 };
 
-}  // namespace conversion
+}  // namespace base

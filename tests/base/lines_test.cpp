@@ -1,13 +1,13 @@
-#include "conversion/parse.h"
+#include "base/lines.h"
 
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "conversion/utf8.h"
+#include "base/utf8.h"
 
-namespace conversion {
+namespace base {
 namespace {
 
 using ::testing::HasSubstr;
@@ -110,4 +110,4 @@ TEST(CheckUtf8Test, AcceptsValidTextAndNamesTheFirstBadByte) {
 }
 
 }  // namespace
-}  // namespace conversion
+}  // namespace base

@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
-namespace conversion {
+namespace base {
+
+/// Lines of an export end at line feeds, and their fields at tabs.
+inline constexpr char lineSeparator = '\n';
+inline constexpr char fieldSeparator = '\t';
 
 /// One line of the export, cut at its tabs.
 using Row = std::vector<std::string_view>;
@@ -38,4 +42,4 @@ using LineRowAt = std::function<LineRow(std::size_t index, Row& scratch)>;
 /// Receives the text of a list of rows, one large piece at a time.
 using TextSink = std::function<void(std::string_view piece)>;
 
-}  // namespace conversion
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "conversion/utf8.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,10 +8,10 @@
 
 #include <utf8.h>
 
-#include "conversion/constants.h"
-#include "conversion/words.h"
+#include "base/rows.h"
+#include "base/words.h"
 
-namespace conversion {
+namespace base {
 namespace {
 
 bool isAscii(char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }
@@ -51,4 +51,4 @@ void checkUtf8(std::string_view text) {
   }
 }
 
-}  // namespace conversion
+}  // namespace base
