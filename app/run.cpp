@@ -89,7 +89,7 @@ void startReport(const RunSetup& setup, const std::shared_ptr<const Converted>& 
                  const RunDone& done) {
   setup.console->printReport([converted, done](const base::TextSink& out) {
     const conversion::Conversion& rows = converted->conversion;
-    const report::Table table(rows.size(), rows.lineRows());  // rejects no rows before printing
+    const report::Table table(rows.size(), rows.rows());  // rejects no rows before printing
     out("\n");
     table.write(out);
     out("\n");

@@ -17,13 +17,6 @@ inline constexpr char fieldSeparator = '\t';
 /// One line of the export, cut at its tabs.
 using Row = std::vector<std::string_view>;
 
-/// Lines of an export, in input order. Rows may differ in length.
-using Rows = std::vector<Row>;
-
-/// Gives row `index` of a list of rows: a row that the list holds, or `scratch` filled with
-/// that row. Lets a large export be walked without a view of every field held at once.
-using RowAt = std::function<const Row&(std::size_t index, Row& scratch)>;
-
 /// A row given as the line it is cut from: the line cut at every tab as parseRow cuts it, with
 /// the fields that `replaced` names holding other text. A reader that walks the line anyway can
 /// cut and read it in the same pass.
@@ -34,10 +27,18 @@ struct LineRow {
   };
   std::string_view line;
   std::array<Replacement, 2> replaced{};
+
+  /// Returns the text that replaces field `index`, or null when none does. Where both
+  /// replacements name the field, the later one wins.
+  const std::string_view* replacementFor(std::size_t index) const {
+    if (replaced[1].field == index) return &replaced[1].text;
+    if (replaced[0].field == index) return &replaced[0].text;
+    return nullptr;
+  }
 };
 
-/// Gives row `index` of a list of rows as a LineRow; `scratch` is for cutting what it needs.
-using LineRowAt = std::function<LineRow(std::size_t index, Row& scratch)>;
+/// Gives row `index` of a list of rows as a LineRow.
+using LineRowAt = std::function<LineRow(std::size_t index)>;
 
 /// Receives the text of a list of rows, one large piece at a time.
 using TextSink = std::function<void(std::string_view piece)>;

@@ -61,7 +61,7 @@ void BM_SerializeRows(benchmark::State& state) {
 void BM_ReportTable(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
   const conversion::Conversion result = conversion::convertExport(text);
-  for (auto _ : state) report::Table(result.size(), result.lineRows()).write(discard);
+  for (auto _ : state) report::Table(result.size(), result.rows()).write(discard);
   setBytes(state, outputSize(result));
 }
 
@@ -69,7 +69,7 @@ void BM_ReportTable(benchmark::State& state) {
 void convertAndReport(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     const conversion::Conversion result = conversion::convertExport(text);
-    report::Table(result.size(), result.lineRows()).write(discard);
+    report::Table(result.size(), result.rows()).write(discard);
   }
   setBytes(state, text.size());
 }

@@ -13,50 +13,28 @@
 #include "conversion/patch.h"
 
 namespace conversion {
+
+Conversion::Conversion(Lines lines, Columns columns)
+    : m_lines(std::move(lines)), m_columns(columns) {}
+
+base::LineRow Conversion::rowAt(std::size_t index) const {
+  const KeptLine& line = m_lines[index];
+  if (line.values == nullptr) return {line.text};
+  return {
+      line.text,
+      {{{m_columns.customer, line.values->customer}, {m_columns.employee, line.values->employee}}}};
+}
+
+base::LineRowAt Conversion::rows() const {
+  return [this](std::size_t index) { return rowAt(index); };
+}
+
 namespace {
 
 // The fields needed to decide on a row, patch it, or tell that it is short.
 std::size_t decidingFields(const Columns& columns) {
   return std::max({columns.customer, columns.employee, columns.type, minFields - 1}) + 1;
 }
-
-}  // namespace
-
-Conversion::Conversion(Lines lines, std::size_t firstDataRow, Columns columns)
-    : m_lines(std::move(lines)), m_firstDataRow(firstDataRow), m_columns(columns) {}
-
-base::Row& Conversion::rowAt(std::size_t index, base::Row& row) const {
-  base::parseRow(m_lines[index], row);
-  if (index >= m_firstDataRow) patchRow(row, m_columns);
-  return row;
-}
-
-base::LineRow Conversion::lineRowAt(std::size_t index, base::Row& scratch) const {
-  base::LineRow row{m_lines[index]};
-  if (index >= m_firstDataRow) {
-    base::parseRow(row.line, scratch, decidingFields(m_columns));
-    const ScreenValues values = screenValuesFor(scratch[m_columns.type]);
-    row.replaced = {{{m_columns.customer, values.customer}, {m_columns.employee, values.employee}}};
-  }
-  return row;
-}
-
-base::LineRowAt Conversion::lineRows() const {
-  return [this](std::size_t index, base::Row& scratch) { return lineRowAt(index, scratch); };
-}
-
-void Conversion::appendText(std::size_t index, std::string& text, base::Row& scratch) const {
-  const std::string_view line = m_lines[index];
-  if (index >= m_firstDataRow) {
-    base::parseRow(line, scratch, decidingFields(m_columns));
-    appendPatchedLine(text, line, scratch, m_columns);
-  } else {
-    // A kept line has at least two tabs; the text after the last one is not part of the row.
-    text += line.substr(0, line.rfind(base::fieldSeparator));
-  }
-}
-
-namespace {
 
 // Chooses the rows to keep. Bytes that are not UTF-8 do it no harm: lines and fields are cut at
 // ASCII bytes, which never occur inside a multi-byte character.
@@ -69,23 +47,22 @@ Conversion selectRows(std::string_view text) {
 
   const std::size_t neededFields = decidingFields(columns);
 
-  // Lines are decided one by one; only the kept ones are remembered.
+  // Lines are decided one by one; only the kept ones are remembered, with their patch.
   Conversion::Lines kept;
-  std::size_t keptBeforeData = 0;
   start = 0;
   for (std::size_t line = 0; start != text.npos; ++line) {
     const std::string_view lineText = base::nextLine(text, start);
     base::parseRow(lineText, row, neededFields);
     if (isShortRow(row)) continue;
-    if (line < firstDataLine) {
-      ++keptBeforeData;
-    } else {
+    const ScreenValues* values = nullptr;
+    if (line >= firstDataLine) {
       requireColumns(row, line + 1, columns);
       if (isFilledRow(row, columns)) continue;
+      values = &screenValuesFor(row[columns.type]);
     }
-    kept.push_back(lineText);
+    kept.push_back({lineText, values});
   }
-  return Conversion(std::move(kept), keptBeforeData, columns);
+  return Conversion(std::move(kept), columns);
 }
 
 // From this size on, the text is checked on a thread of its own while the rows are chosen.

@@ -2,46 +2,42 @@
 // One conversion of a whole export text, without any I/O.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/large_block.h"
 #include "base/rows.h"
 #include "conversion/locate.h"
+#include "conversion/patch.h"
 
 namespace conversion {
 
-/// The rows that a conversion keeps. Each is remembered by its input line alone and cut again
-/// when asked for, so that a large export never holds a view of every field at once.
+/// The rows that a conversion keeps. Each is remembered by its input line and, for a data row,
+/// the screen values its type chose: a large export never holds a view of every field at once,
+/// and no later pass cuts a line to decide it again.
 class Conversion {
  public:
-  /// Kept lines, in input order: one for every row of a large export that is kept.
-  using Lines = std::vector<std::string_view, base::LargeBlockAllocator<std::string_view>>;
+  /// A kept line, and the values of its screen columns; null for a row above the data rows,
+  /// which stays as it is.
+  struct KeptLine {
+    std::string_view text;
+    const ScreenValues* values;
+  };
+  using Lines = std::vector<KeptLine>;
 
-  Conversion(Lines lines, std::size_t firstDataRow, Columns columns);
+  Conversion(Lines lines, Columns columns);
 
   /// Returns the number of rows kept.
   std::size_t size() const { return m_lines.size(); }
 
-  /// Fills `row` with kept row `index` as converted: its fields view the input text, and the
-  /// patch's values view constants. Returns `row`.
-  base::Row& rowAt(std::size_t index, base::Row& row) const;
+  /// Returns kept row `index` as converted: its input line, with the screen values in place of
+  /// its screen fields. The views are of the input text and of constants.
+  base::LineRow rowAt(std::size_t index) const;
 
-  /// Returns kept row `index` as converted, as its input line with the patch's values in place
-  /// of its screen fields. `scratch` is for cutting the line.
-  base::LineRow lineRowAt(std::size_t index, base::Row& scratch) const;
-
-  /// Returns lineRowAt as a LineRowAt for this conversion, which must outlive it.
-  base::LineRowAt lineRows() const;
-
-  /// Appends kept row `index` as the output has it, its fields joined with tabs, to `text`.
-  /// The line's text is copied in runs, not field by field. `scratch` is for cutting the line.
-  void appendText(std::size_t index, std::string& text, base::Row& scratch) const;
+  /// Returns rowAt as a LineRowAt for this conversion, which must outlive it.
+  base::LineRowAt rows() const;
 
  private:
   Lines m_lines;
-  std::size_t m_firstDataRow;  // kept lines from here on are patched
   Columns m_columns;
 };
 

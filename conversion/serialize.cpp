@@ -1,52 +1,49 @@
 #include "conversion/serialize.h"
 
+#include <algorithm>
 #include <cstddef>
 
-#include "conversion/constants.h"
+#include "base/lines.h"
 
 namespace conversion {
-namespace {
 
-// Passes `count` rows, each appended to a piece by append(index, piece), to `sink` in pieces
-// of about 64 KiB: few enough calls for a large export, small enough to stay in cache.
-template <typename Append>
-void serializeInPieces(std::size_t count, const Append& append, const base::TextSink& sink) {
+void appendRow(std::string& text, const base::LineRow& row) {
+  const std::string_view line = row.line;
+  // The line is copied in runs around the replaced fields rather than field by field, and
+  // walked only up to the last of them: `walked` fields, 0 where none is replaced (the index
+  // of none is the largest size_t, and one more wraps to 0).
+  const std::size_t walked = std::max(row.replaced[0].field + 1, row.replaced[1].field + 1);
+  std::size_t copied = 0;  // the end of what is in `text`
+  if (walked > 0) {
+    base::forEachField(line, [&](std::size_t index, std::size_t begin, std::size_t end) {
+      if (const std::string_view* replacement = row.replacementFor(index)) {
+        text.append(line, copied, begin - copied);
+        text += *replacement;
+        copied = end;
+      }
+      return index + 1 < walked;
+    });
+  }
+  // The text after the last tab is no field.
+  if (const std::size_t end = line.rfind(base::fieldSeparator); end != line.npos) {
+    text.append(line, copied, end - copied);
+  }
+}
+
+void serializeRows(const Conversion& rows, const base::TextSink& sink) {
+  // Pieces of about 64 KiB: few enough calls for a large export, small enough to stay in cache.
   constexpr std::size_t pieceSize = std::size_t{1} << 16;
   std::string piece;
   piece.reserve(2 * pieceSize);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) piece += base::lineSeparator;
-    append(i, piece);
+    appendRow(piece, rows.rowAt(i));
     if (piece.size() >= pieceSize) {
       sink(piece);
       piece.clear();
     }
   }
   if (!piece.empty()) sink(piece);
-}
-
-}  // namespace
-
-void appendRow(std::string& text, const base::Row& row) {
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (i > 0) text += base::fieldSeparator;
-    text += row[i];
-  }
-}
-
-void serializeRows(const Conversion& rows, const base::TextSink& sink) {
-  base::Row scratch;
-  serializeInPieces(
-      rows.size(), [&](std::size_t i, std::string& piece) { rows.appendText(i, piece, scratch); },
-      sink);
-}
-
-std::string serializeRows(const base::Rows& rows) {
-  std::string text;
-  serializeInPieces(
-      rows.size(), [&rows](std::size_t i, std::string& piece) { appendRow(piece, rows[i]); },
-      [&text](std::string_view piece) { text += piece; });
-  return text;
 }
 
 }  // namespace conversion

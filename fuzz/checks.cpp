@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "report/table.h"
-
 namespace fuzz {
 namespace {
 
@@ -34,34 +32,18 @@ std::size_t unitsOf(std::string_view text) {
 
 }  // namespace
 
-base::Rows splitCompletely(std::string_view text) {
-  base::Rows rows;
-  if (text.empty()) return rows;
-  for (std::string_view line : linesOf(text)) {
-    base::Row& row = rows.emplace_back();
-    for (std::size_t from = 0;;) {
-      const std::size_t tab = line.find('\t', from);
-      row.push_back(line.substr(from, tab - from));
-      if (tab == line.npos) break;
-      from = tab + 1;
-    }
-  }
-  return rows;
-}
-
 void require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "property violated: %s\n", what);
   std::abort();
 }
 
-void checkTable(const base::Rows& rows) {
-  const std::string table = report::formatTable(rows);
+void checkTable(std::string_view table, std::size_t rows) {
   const std::vector<std::string_view> lines = linesOf(table);
-  require(lines.size() == rows.size() + (rows.size() > 1 ? 1 : 0), "one line per row + divider");
+  require(lines.size() == rows + (rows > 1 ? 1 : 0), "one line per row + divider");
   const std::size_t length = unitsOf(lines.front());
   for (std::string_view line : lines) require(unitsOf(line) == length, "equal lengths");
-  if (rows.size() == 1) return;
+  if (rows == 1) return;
 
   // The divider holds only dashes and bars: its bars mark the column borders.
   std::vector<std::size_t> bars;

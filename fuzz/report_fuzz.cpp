@@ -1,7 +1,6 @@
-// Fuzzes the report table on arbitrary rows: the bytes cut at line feeds into rows and at
-// tabs into fields, every field kept. Valid UTF-8 only, as the table is only ever given.
-// The same lines given as lines, two fields replaced, make the table of the same lines cut
-// into cells.
+// Fuzzes the report table on arbitrary lines: the bytes cut at line feeds, valid UTF-8 only, as
+// the table is only ever given, with two fields replaced. The table must be the reference's
+// table of the same rows, and have the shape of its layout.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,45 +9,38 @@
 #include <string_view>
 #include <vector>
 
+#include <utf8.h>
+
 #include "base/lines.h"
-#include "base/utf8.h"
 #include "fuzz/checks.h"
 #include "report/table.h"
+#include "tests/reference/reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  try {
-    base::checkUtf8(text);
-  } catch (const std::runtime_error&) {
-    return 0;
-  }
+  if (utf8::find_invalid(text.begin(), text.end()) != text.end()) return 0;
 
-  const base::Rows rows = fuzz::splitCompletely(text);
-  if (rows.empty()) {
+  const base::LineRow::Replacement replaced[] = {{1, "n.v.t."}, {3, "\xF0\x9F\x8F\xAA"}};
+  std::vector<base::LineRow> lines;
+  reference::Rows rows;
+  if (!text.empty()) {
+    for (std::size_t start = 0; start != text.npos;) {
+      lines.push_back({base::nextLine(text, start), {replaced[0], replaced[1]}});
+      rows.push_back(reference::rowOf(lines.back()));
+    }
+  }
+  const auto rowAt = [&lines](std::size_t i) { return lines[i]; };
+  if (lines.empty()) {
     try {
-      (void)report::formatTable(rows);
+      (void)report::Table(0, rowAt);
     } catch (const std::invalid_argument&) {
       return 0;
     }
     fuzz::require(false, "an empty list is rejected");
   }
-  fuzz::checkTable(rows);
-
-  const base::LineRow::Replacement replaced[] = {{1, "n.v.t."}, {3, "\xF0\x9F\x8F\xAA"}};
-  std::vector<std::string_view> lines;
-  base::Rows cut;
-  for (std::size_t start = 0; start != text.npos;) {
-    lines.push_back(base::nextLine(text, start));
-    base::Row& row = cut.emplace_back();
-    base::parseRow(lines.back(), row);
-    for (const auto& [field, value] : replaced) {
-      if (field < row.size()) row[field] = value;
-    }
-  }
   std::string table;
-  report::Table(lines.size(), [&](std::size_t i, base::Row&) {
-    return base::LineRow{lines[i], {replaced[0], replaced[1]}};
-  }).write([&table](std::string_view piece) { table += piece; });
-  fuzz::require(table == report::formatTable(cut), "the same table of lines as of cells");
+  report::Table(lines.size(), rowAt).write([&table](std::string_view piece) { table += piece; });
+  fuzz::require(table == reference::formatTable(rows), "the table of the reference");
+  fuzz::checkTable(table, rows.size());
   return 0;
 }

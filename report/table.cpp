@@ -9,7 +9,6 @@
 #include <string_view>
 #include <thread>
 #include <utility>
-#include <variant>
 
 #include "base/large_block.h"
 #include "base/words.h"
@@ -17,9 +16,6 @@
 #include "report/line_cells.h"
 
 namespace report {
-
-using base::Row;
-using base::Rows;
 
 namespace {
 
@@ -87,27 +83,13 @@ void runParts(std::size_t parts, const Work& work) {
 
 }  // namespace
 
-Table::Table(std::size_t count, base::RowAt rowAt) : m_count(count), m_rows(std::move(rowAt)) {
-  measure(std::get<base::RowAt>(m_rows));
-}
-
-Table::Table(std::size_t count, base::LineRowAt rowAt) : m_count(count), m_rows(std::move(rowAt)) {
-  measure(std::get<base::LineRowAt>(m_rows));
-}
-
-void Table::write(const base::TextSink& out) const {
-  std::visit([&](const auto& rowAt) { write(rowAt, out); }, m_rows);
-}
-
-template <typename RowAt>
-void Table::measure(const RowAt& rowAt) {
-  const std::size_t count = m_count;
+Table::Table(std::size_t count, base::LineRowAt rowAt) : m_count(count), m_rowAt(std::move(rowAt)) {
   if (count == 0) throw std::invalid_argument("rows: Must not be empty");
 
   const std::size_t parts = std::min(threadCount(), (count + minRowsPerPart - 1) / minRowsPerPart);
   std::vector<Layout> layouts(parts);
   runParts(parts, [&](std::size_t p) {
-    layouts[p] = measureRows(rowAt, count * p / parts, count * (p + 1) / parts);
+    layouts[p] = measureRows(count * p / parts, count * (p + 1) / parts);
   });
 
   std::size_t maxExtraBytes = 0;
@@ -131,13 +113,11 @@ void Table::measure(const RowAt& rowAt) {
 
 // Widths over all rows; alignment over the rows below the first. Cells missing from a short
 // row are empty: no width, and numeric, so they change neither.
-template <typename RowAt>
-Table::Layout Table::measureRows(const RowAt& rowAt, std::size_t begin, std::size_t end) const {
+Table::Layout Table::measureRows(std::size_t begin, std::size_t end) const {
   Layout layout;
-  Row scratch;
   for (std::size_t r = begin; r < end; ++r) {
     std::size_t extraBytes = 0;
-    forEachCell(rowAt(r, scratch), [&](std::size_t c, std::string_view cell, std::size_t width) {
+    forEachCell(m_rowAt(r), [&](std::size_t c, std::string_view cell, std::size_t width) {
       if (c == layout.columns.size()) layout.columns.emplace_back();
       Column& column = layout.columns[c];
       column.width = std::max(column.width, width);
@@ -149,8 +129,7 @@ Table::Layout Table::measureRows(const RowAt& rowAt, std::size_t begin, std::siz
   return layout;
 }
 
-template <typename RowAt>
-void Table::write(const RowAt& rowAt, const base::TextSink& out) const {
+void Table::write(const base::TextSink& out) const {
   // Every line is written straight into a buffer with room for the longest possible line (the
   // divider included); each buffer holds a block of lines and goes out in one write. A line
   // longer than a block is formatted on the calling thread alone: room for it on every thread
@@ -168,8 +147,7 @@ void Table::write(const RowAt& rowAt, const base::TextSink& out) const {
     buffers.push_back(base::allocateLargeBuffer(blockRows * m_maxLineBytes + fillSlack));
   }
   char* const first = buffers[0].get();
-  Row scratch;
-  out({first, static_cast<std::size_t>(writeRow(first, rowAt(0, scratch)) - first)});
+  out({first, static_cast<std::size_t>(writeRow(first, m_rowAt(0)) - first)});
   if (m_count > 1) {
     char* end = first;
     *end++ = '\n';
@@ -182,7 +160,7 @@ void Table::write(const RowAt& rowAt, const base::TextSink& out) const {
     const std::size_t blocks = std::min(parts, (m_count - begin + blockRows - 1) / blockRows);
     runParts(blocks, [&](std::size_t p) {
       const std::size_t from = begin + p * blockRows;
-      ends[p] = writeRows(rowAt, buffers[p].get(), from, std::min(m_count, from + blockRows));
+      ends[p] = writeRows(buffers[p].get(), from, std::min(m_count, from + blockRows));
     });
     for (std::size_t p = 0; p < blocks; ++p) {
       out({buffers[p].get(), static_cast<std::size_t>(ends[p] - buffers[p].get())});
@@ -190,18 +168,15 @@ void Table::write(const RowAt& rowAt, const base::TextSink& out) const {
   }
 }
 
-template <typename RowAt>
-char* Table::writeRows(const RowAt& rowAt, char* to, std::size_t begin, std::size_t end) const {
-  Row scratch;
+char* Table::writeRows(char* to, std::size_t begin, std::size_t end) const {
   for (std::size_t r = begin; r < end; ++r) {
     *to++ = '\n';
-    to = writeRow(to, rowAt(r, scratch));
+    to = writeRow(to, m_rowAt(r));
   }
   return to;
 }
 
-template <typename AnyRow>
-char* Table::writeRow(char* to, const AnyRow& row) const {
+char* Table::writeRow(char* to, const base::LineRow& row) const {
   const auto writeCell = [&](std::size_t c, std::string_view cell, std::size_t width) {
     if (c > 0) to = std::copy_n(" | ", 3, to);
     // Padding on both sides, one of them empty: a branch on the alignment of each column in
@@ -231,14 +206,6 @@ char* Table::writeDivider(char* to) const {
     if (!last) *to++ = '|';
   }
   return to;
-}
-
-std::string formatTable(const Rows& rows) {
-  std::string text;
-  Table(rows.size(), [&rows](std::size_t i, Row&) -> const Row& {
-    return rows[i];
-  }).write([&text](std::string_view piece) { text += piece; });
-  return text;
 }
 
 }  // namespace report

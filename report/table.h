@@ -2,8 +2,6 @@
 // The aligned text table that a run prints of its rows.
 
 #include <cstddef>
-#include <string>
-#include <variant>
 #include <vector>
 
 #include "base/rows.h"
@@ -16,14 +14,10 @@ namespace report {
 /// short rows count as empty.
 class Table {
  public:
-  /// Measures the `count` rows that `rowAt` gives; `rowAt` must outlive the table. Large
-  /// tables are measured and written on several threads, which call `rowAt` at once, each
-  /// with a scratch row of its own. Throws std::invalid_argument naming `rows` when `count`
-  /// is 0.
-  Table(std::size_t count, base::RowAt rowAt);
-
-  /// The same for rows given as lines: each line is cut and its cells measured in one pass,
-  /// which is faster than cutting it into a Row first.
+  /// Measures the `count` rows that `rowAt` gives; `rowAt` must outlive the table. Each row's
+  /// line is cut and its cells measured in one pass. Large tables are measured and written on
+  /// several threads, which call `rowAt` at once. Throws std::invalid_argument naming `rows`
+  /// when `count` is 0.
   Table(std::size_t count, base::LineRowAt rowAt);
 
   /// Passes the table to `out` in large pieces, with no line feed after the last line.
@@ -39,28 +33,15 @@ class Table {
     std::size_t maxExtraBytes = 0;  // bytes beyond one per UTF-16 unit, in the worst row
   };
 
-  using RowSource = std::variant<base::RowAt, base::LineRowAt>;
-
-  template <typename RowAt>
-  void measure(const RowAt& rowAt);
-  template <typename RowAt>
-  void write(const RowAt& rowAt, const base::TextSink& out) const;
-
-  template <typename RowAt>
-  Layout measureRows(const RowAt& rowAt, std::size_t begin, std::size_t end) const;
-  template <typename RowAt>
-  char* writeRows(const RowAt& rowAt, char* to, std::size_t begin, std::size_t end) const;
-  template <typename AnyRow>
-  char* writeRow(char* to, const AnyRow& row) const;
+  Layout measureRows(std::size_t begin, std::size_t end) const;
+  char* writeRows(char* to, std::size_t begin, std::size_t end) const;
+  char* writeRow(char* to, const base::LineRow& row) const;
   char* writeDivider(char* to) const;
 
   std::size_t m_count;
-  RowSource m_rows;
+  base::LineRowAt m_rowAt;
   std::vector<Column> m_columns;
   std::size_t m_maxLineBytes = 0;  // no row's line, with its line feed, is longer
 };
-
-/// Returns the text of the table of `rows`. Throws as Table does.
-std::string formatTable(const base::Rows& rows);
 
 }  // namespace report

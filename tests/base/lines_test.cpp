@@ -13,6 +13,16 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
+using Rows = std::vector<Row>;
+
+// Returns every line of `text` as parseRow cuts it.
+Rows parseRows(std::string_view text) {
+  Rows rows;
+  for (std::size_t start = 0; start != text.npos;)
+    parseRow(nextLine(text, start), rows.emplace_back());
+  return rows;
+}
+
 TEST(ParseRowsTest, CutsLinesAndFieldsAndDiscardsTheLastField) {
   struct Case {
     std::string_view text;

@@ -33,29 +33,17 @@ const PatchCase patchCases[] = {
 
 class PatchTableTest : public testing::TestWithParam<PatchCase> {};
 
-TEST_P(PatchTableTest, FillsBothScreenColumnsFromTheType) {
+TEST_P(PatchTableTest, GivesBothScreenValuesForTheType) {
   const PatchCase& c = GetParam();
-  base::Row row = {"row", "", "", c.type, "rest"};
-  patchRow(row, {1, 2, 3});
-  EXPECT_EQ(row, (base::Row{"row", c.customer, c.employee, c.type, "rest"}));
+  const ScreenValues& values = screenValuesFor(c.type);
+  EXPECT_EQ(values.customer, c.customer);
+  EXPECT_EQ(values.employee, c.employee);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PatchTableTest, testing::ValuesIn(patchCases),
                          [](const testing::TestParamInfo<PatchCase>& param) {
                            return std::string(param.param.name);
                          });
-
-TEST(PatchRowTest, ReadsTheTypeBeforeWritingWhenColumnsCoincide) {
-  // The type column is the customer column: the rule is chosen by the type as read.
-  base::Row row = {"Nidrac", "x"};
-  patchRow(row, {0, 1, 0});
-  EXPECT_EQ(row, (base::Row{"Nidrac (staand)", "n.v.t."}));
-
-  // Both screen columns in one place: the employee value is written last.
-  row = {"Pan Ostem", "x"};
-  patchRow(row, {1, 1, 0});
-  EXPECT_EQ(row, (base::Row{"Pan Ostem", "Pan Oston"}));
-}
 
 }  // namespace
 }  // namespace conversion

@@ -6,14 +6,32 @@
 
 #include "conversion/constants.h"
 #include "conversion/convert.h"
+#include "tests/reference/reference.h"
 
 namespace conversion {
 namespace {
 
-TEST(SerializeRowsTest, JoinsFieldsWithTabsAndRowsWithLineFeeds) {
-  EXPECT_EQ(serializeRows(base::Rows{}), "");
-  EXPECT_EQ(serializeRows(base::Rows{{"a", "b"}}), "a\tb");
-  EXPECT_EQ(serializeRows(base::Rows{{"a", "", "c"}, {"d", "e"}, {"", ""}}), "a\t\tc\nd\te\n\t");
+TEST(AppendRowTest, JoinsTheFieldsWithReplacementsInPlace) {
+  struct Case {
+    const char* name;
+    base::LineRow row;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"no fields", {"no tab"}, ""},
+      {"the text after the last tab is dropped", {"a\t\tc\td"}, "a\t\tc"},
+      {"two fields replaced", {"a\tb\tc\td\t", {{{1, "B"}, {2, "C"}}}}, "a\tB\tC\td"},
+      {"in either order", {"a\tb\tc\td\t", {{{2, "C"}, {0, "A"}}}}, "A\tb\tC\td"},
+      {"the last field replaced", {"a\tb\tc", {{{1, "B"}, {0, "A"}}}}, "A\tB"},
+      {"one field twice: the later wins", {"a\tb\t", {{{0, "x"}, {0, "y"}}}}, "y\tb"},
+      {"a field the line lacks", {"a\tb\t", {{{5, "x"}, {1, "B"}}}}, "a\tB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "before|";
+    appendRow(text, c.row);
+    EXPECT_EQ(text, "before|" + std::string(c.text));
+  }
 }
 
 TEST(SerializeRowsTest, HandsOnLargeConversionsInPiecesThatJoinUp) {
@@ -32,12 +50,7 @@ TEST(SerializeRowsTest, HandsOnLargeConversionsInPiecesThatJoinUp) {
   const std::string line = "vald\xC3\xA9\tNidrac (staand)\tn.v.t.\tNidrac";
   EXPECT_EQ(joined.size(), 30'000 * (line.size() + 1) - 1);
   EXPECT_EQ(joined.substr(0, 2 * line.size() + 2), line + '\n' + line + '\n');
-
-  // The same text as the rows joined field by field.
-  base::Rows rows;
-  base::Row scratch;
-  for (std::size_t i = 0; i < conversion.size(); ++i) rows.push_back(conversion.rowAt(i, scratch));
-  EXPECT_EQ(joined, serializeRows(rows));
+  EXPECT_EQ(joined, reference::serialize(reference::convert(input)));
 }
 
 }  // namespace

@@ -7,14 +7,32 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/lines.h"
+#include "tests/reference/reference.h"
 
 namespace report {
 namespace {
 
-using base::Rows;
+using reference::Rows;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
+
+// Returns the text that `table` passes on.
+std::string textOf(const Table& table) {
+  std::string text;
+  table.write([&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
+// Returns the table of `rows` as the program lays it out: each row given as a line of its
+// fields, each ended by a tab.
+std::string formatTable(const Rows& rows) {
+  std::vector<std::string> lines;
+  for (const base::Row& row : rows) {
+    std::string& line = lines.emplace_back();
+    for (const std::string_view field : row) (line += field) += '\t';
+  }
+  return textOf(Table(lines.size(), [&lines](std::size_t i) { return base::LineRow{lines[i]}; }));
+}
 
 TEST(FormatTableTest, LaysOutTheWorkedExample) {
   const Rows rows = {{"Name", "Count", "Note"}, {"Alpha", "12", "ok"}, {"Beta", ""}};
@@ -87,11 +105,10 @@ TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
   std::vector<std::string> numbers;
   for (int i = 0; i < 50'000; ++i) numbers.push_back(std::to_string(i));
   const std::string wide(100, 'w');
-  std::string text;
-  Table(numbers.size(), [&](std::size_t i, base::Row& scratch) -> const base::Row& {
-    scratch = {wide, numbers[i]};
-    return scratch;
-  }).write([&text](std::string_view piece) { text += piece; });
+  std::vector<std::string> lines;
+  for (const std::string& number : numbers) lines.push_back(wide + '\t' + number + '\t');
+  const std::string text =
+      textOf(Table(lines.size(), [&lines](std::size_t i) { return base::LineRow{lines[i]}; }));
 
   std::string expected = wide + " |     0\n" + std::string(101, '-') + '|' + std::string(6, '-');
   for (std::size_t i = 1; i < numbers.size(); ++i) {
@@ -103,12 +120,9 @@ TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
 }
 
 TEST(FormatTableTest, StreamsLargeTablesWhole) {
-  // Rows given one at a time, as a conversion gives them, through a reused scratch row.
-  std::string text;
-  Table(20'000, [](std::size_t, base::Row& scratch) -> const base::Row& {
-    scratch = {"cell", "12345"};
-    return scratch;
-  }).write([&text](std::string_view piece) { text += piece; });
+  // Rows given one at a time, as a conversion gives them.
+  const std::string text =
+      textOf(Table(20'000, [](std::size_t) { return base::LineRow{"cell\t12345\t"}; }));
   EXPECT_EQ(text.size(), 20'001u * 13 - 1);  // 20,000 lines and the divider, 12 bytes + LF each
   EXPECT_EQ(text.substr(text.size() - 13), "\ncell | 12345");
 }
@@ -123,7 +137,7 @@ TEST(FormatTableTest, WritesLinesLongerThanAChunk) {
   EXPECT_EQ(text.substr(line, 4), "\n--|");
 }
 
-TEST(FormatTableTest, LaysOutRowsGivenAsLinesAsTheSameRowsGivenAsCells) {
+TEST(FormatTableTest, LaysOutRowsAsTheReferenceDoes) {
   // Rows of different lengths and characters, one with a replaced field, and enough of them
   // to be laid out on several threads.
   const std::string lines[] = {"Name\tCount\tNote\t", "Caf\xC3\xA9\t12\t\t", "short\t",
@@ -136,17 +150,10 @@ TEST(FormatTableTest, LaysOutRowsGivenAsLinesAsTheSameRowsGivenAsCells) {
   };
   constexpr std::size_t count = 10'000;
   Rows rows;
-  for (std::size_t i = 0; i < count; ++i) {
-    const base::LineRow row = lineAt(i);
-    base::parseRow(row.line, rows.emplace_back());
-    if (i % 3 == 2) rows.back()[replacement.field] = replacement.text;
-  }
+  for (std::size_t i = 0; i < count; ++i) rows.push_back(reference::rowOf(lineAt(i)));
 
-  std::string text;
-  Table(count, [&](std::size_t i, base::Row&) {
-    return lineAt(i);
-  }).write([&text](std::string_view piece) { text += piece; });
-  const std::string expected = formatTable(rows);
+  const std::string text = textOf(Table(count, lineAt));
+  const std::string expected = reference::formatTable(rows);
   EXPECT_TRUE(text == expected) << "from byte "
                                 << std::ranges::mismatch(text, expected).in1 - text.begin();
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The rules in their plain, obviously correct form, for the tests and fuzzers to hold the fast
+// path against: every line cut into a row of fields, the rows filtered, patched and joined, and
+// the table laid out from the rows. Slow and simple on purpose; nothing in the program uses it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/rows.h"
+
+namespace reference {
+
+using Rows = std::vector<base::Row>;
+
+/// Returns every line of `text` cut at every tab, with each line's last field (after its last
+/// tab) discarded.
+Rows parseRows(std::string_view text);
+
+/// Returns the rows that a conversion of `text` keeps, each as converted. Throws what the
+/// conversion throws: std::runtime_error for text that is not UTF-8 or a missing column
+/// identifier, std::out_of_range for a data row without a column.
+Rows convert(std::string_view text);
+
+/// Returns `rows` with fields joined by tabs and rows by line feeds.
+std::string serialize(const Rows& rows);
+
+/// Returns the aligned table of `rows`. Throws std::invalid_argument for no rows.
+std::string formatTable(const Rows& rows);
+
+/// Returns the rows of `lines` (each line's fields as parseRows cuts them) as the table and the
+/// export see them: the line with its replacements in place.
+base::Row rowOf(const base::LineRow& line);
+
+}  // namespace reference
