@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 
 #include <utf8.h>
 
-#include "base/rows.h"
 #include "base/words.h"
 
 namespace base {
@@ -29,26 +26,19 @@ std::size_t skipTo(std::string_view text, std::size_t start, bool ascii) {
   return start;
 }
 
-[[noreturn]] void throwInvalid(std::string_view text, std::size_t offset) {
-  const std::string_view before = text.substr(0, offset);
-  const auto line = static_cast<std::size_t>(std::ranges::count(before, lineSeparator)) + 1;
-  const std::size_t lineStart = before.rfind(lineSeparator) + 1;  // npos + 1 == 0
-  throw std::runtime_error("line " + std::to_string(line) + ": invalid UTF-8 at byte " +
-                           std::to_string(offset - lineStart + 1));
-}
-
 }  // namespace
 
-void checkUtf8(std::string_view text) {
+std::optional<std::size_t> findInvalidUtf8(std::string_view text) {
   // Exports are mostly ASCII, and no sequence spans an ASCII byte: each run of other bytes is
   // checked on its own.
   for (std::size_t start = skipTo(text, 0, false); start < text.size();) {
     const std::size_t end = skipTo(text, start, true);
     const auto runEnd = text.begin() + static_cast<std::ptrdiff_t>(end);
     const auto bad = utf8::find_invalid(text.begin() + static_cast<std::ptrdiff_t>(start), runEnd);
-    if (bad != runEnd) throwInvalid(text, static_cast<std::size_t>(bad - text.begin()));
+    if (bad != runEnd) return static_cast<std::size_t>(bad - text.begin());
     start = skipTo(text, end, false);
   }
+  return std::nullopt;
 }
 
 }  // namespace base

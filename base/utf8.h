@@ -1,12 +1,14 @@
 #pragma once
 // Validation of the input text as UTF-8.
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace base {
 
-/// Returns when `text` is valid UTF-8. Throws std::runtime_error naming the 1-based line and
-/// the 1-based byte within that line of the first invalid sequence.
-void checkUtf8(std::string_view text);
+/// Returns the offset in `text` of the first byte of its first invalid UTF-8 sequence, or
+/// nothing when all of `text` is valid UTF-8.
+std::optional<std::size_t> findInvalidUtf8(std::string_view text);
 
 }  // namespace base

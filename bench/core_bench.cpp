@@ -31,7 +31,7 @@ void setBytes(benchmark::State& state, std::size_t bytes) {
 
 void BM_CheckUtf8(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) base::checkUtf8(text);
+  for (auto _ : state) benchmark::DoNotOptimize(base::findInvalidUtf8(text));
   setBytes(state, text.size());
 }
 

@@ -9,6 +9,7 @@
 #include "base/lines.h"
 #include "base/utf8.h"
 #include "conversion/constants.h"
+#include "conversion/errors.h"
 #include "conversion/filter.h"
 #include "conversion/patch.h"
 
@@ -56,7 +57,9 @@ Conversion selectRows(std::string_view text) {
     if (isShortRow(row)) continue;
     const ScreenValues* values = nullptr;
     if (line >= firstDataLine) {
-      requireColumns(row, line + 1, columns);
+      if (const auto missing = findMissingColumn(row, columns)) {
+        throwMissingField(line + 1, missing->column, missing->id, row.size());
+      }
       if (isFilledRow(row, columns)) continue;
       values = &screenValuesFor(row[columns.type]);
     }
@@ -72,11 +75,11 @@ constexpr std::size_t concurrentCheckBytes = std::size_t{1} << 20;
 
 Conversion convertExport(std::string_view text) {
   if (text.size() < concurrentCheckBytes) {
-    base::checkUtf8(text);
+    if (const auto bad = base::findInvalidUtf8(text)) throwInvalidUtf8(text, *bad);
     return selectRows(text);
   }
   // Where no thread can be started, the check runs when its result is asked for.
-  auto check = std::async(std::launch::async | std::launch::deferred, base::checkUtf8, text);
+  auto check = std::async(std::launch::async | std::launch::deferred, base::findInvalidUtf8, text);
   std::optional<Conversion> result;
   std::exception_ptr error;
   try {
@@ -84,7 +87,8 @@ Conversion convertExport(std::string_view text) {
   } catch (...) {
     error = std::current_exception();
   }
-  check.get();  // text that is not UTF-8 is reported as such, whatever else is wrong with it
+  // Text that is not UTF-8 is reported as such, whatever else is wrong with it.
+  if (const auto bad = check.get()) throwInvalidUtf8(text, *bad);
   if (error) std::rethrow_exception(error);
   return std::move(*result);
 }

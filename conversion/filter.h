@@ -2,6 +2,8 @@
 // Deciding which rows need no patching and leave the result.
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
 #include "base/rows.h"
 #include "conversion/locate.h"
@@ -11,9 +13,15 @@ namespace conversion {
 /// Returns true when `row` has fewer fields than a kept row needs.
 bool isShortRow(const base::Row& row);
 
-/// Throws std::out_of_range naming the 1-based `line`, the column and the row's width when
-/// `row` lacks one of the three columns.
-void requireColumns(const base::Row& row, std::size_t line, const Columns& columns);
+/// A column that a data row lacks: its index and its identifier.
+struct MissingColumn {
+  std::size_t column;
+  std::string_view id;
+};
+
+/// Returns the first of the three columns, in the order customer, employee, type, that `row`
+/// lacks; nothing when it has all three.
+std::optional<MissingColumn> findMissingColumn(const base::Row& row, const Columns& columns);
 
 /// Returns true when the data row `row` already carries screen values and so leaves the result:
 /// a value in either screen column, except "n.v.t." in both with a type other than "n.v.t.".

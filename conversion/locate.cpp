@@ -1,11 +1,10 @@
 #include "conversion/locate.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
 
 #include "base/lines.h"
 #include "conversion/constants.h"
+#include "conversion/errors.h"
 
 namespace conversion {
 
@@ -22,18 +21,23 @@ std::size_t findFirstRow(std::string_view text) {
   return 0;
 }
 
-std::size_t findColumn(const base::Row& ids, std::string_view id) {
+std::optional<std::size_t> findColumn(const base::Row& ids, std::string_view id) {
   if (const auto it = std::ranges::find(ids, id); it != ids.end()) {
     return static_cast<std::size_t>(it - ids.begin());
   }
-  // Falling back to some column would overwrite real data with patch values.
-  throw std::runtime_error("column \"" + std::string(id) + "\" not found in line 1");
+  return std::nullopt;
 }
 
 Columns findColumns(const base::Row& ids) {
-  const std::size_t customer = findColumn(ids, customerScreenId);
-  const std::size_t employee = findColumn(ids, employeeScreenId);
-  return {customer, employee, findColumn(ids, screenTypeId)};
+  // Falling back to some column would overwrite real data with patch values.
+  const auto column = [&ids](std::string_view id) {
+    const std::optional<std::size_t> found = findColumn(ids, id);
+    if (!found) throwColumnNotFound(id);
+    return *found;
+  };
+  const std::size_t customer = column(customerScreenId);
+  const std::size_t employee = column(employeeScreenId);
+  return {customer, employee, column(screenTypeId)};
 }
 
 }  // namespace conversion

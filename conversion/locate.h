@@ -2,6 +2,7 @@
 // Finding the header row and the three columns of interest.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "base/rows.h"
@@ -19,12 +20,12 @@ struct Columns {
 /// heading (counting from 0), or 0 when no line has it. Lines without fields are passed over.
 std::size_t findFirstRow(std::string_view text);
 
-/// Returns the index of the first field of `ids`, the identifier line, equal to `id`.
-/// Throws std::runtime_error naming `id` when there is no such field.
-std::size_t findColumn(const base::Row& ids, std::string_view id);
+/// Returns the index of the first field of `ids`, the identifier line, equal to `id`, or
+/// nothing when there is no such field.
+std::optional<std::size_t> findColumn(const base::Row& ids, std::string_view id);
 
 /// Returns the customer-screen, employee-screen and screen-type columns, found in that order.
-/// Throws as findColumn does.
+/// Throws std::runtime_error naming the first identifier that `ids` lacks.
 Columns findColumns(const base::Row& ids);
 
 }  // namespace conversion

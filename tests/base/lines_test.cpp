@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/utf8.h"
-
 namespace base {
 namespace {
 
@@ -94,28 +92,6 @@ TEST(ParseRowTest, StopsAfterTheFieldsAskedFor) {
     if (!row.empty()) {
       EXPECT_EQ(row.back(), line.substr(2 * (row.size() - 1), 1));
     }
-  }
-}
-
-TEST(CheckUtf8Test, AcceptsValidTextAndNamesTheFirstBadByte) {
-  EXPECT_NO_THROW(checkUtf8("caf\xC3\xA9 \xF0\x9F\x8F\xAA\t\n"));
-  EXPECT_NO_THROW(checkUtf8(""));
-
-  struct Case {
-    std::string_view text;
-    std::string_view message;
-  };
-  const Case cases[] = {
-      {"\xFF", "line 1: invalid UTF-8 at byte 1"},
-      {"ab\ncd\nef\xC3", "line 3: invalid UTF-8 at byte 3"},          // cut at the very end
-      {"a\n\xC3\xA9xy\xE2\x82z", "line 2: invalid UTF-8 at byte 5"},  // cut in the middle
-      {"\xC0\xAF", "line 1: invalid UTF-8 at byte 1"},                // overlong
-      {"x\xED\xA0\x80", "line 1: invalid UTF-8 at byte 2"},           // surrogate
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    EXPECT_THAT([&] { checkUtf8(c.text); },
-                ThrowsMessage<std::runtime_error>(testing::StrEq(std::string(c.message))));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "conversion/constants.h"
+
 namespace conversion {
 namespace {
 
@@ -36,15 +38,12 @@ TEST(IsFilledRowTest, KeepsEmptyScreensAndStaleNotApplicableMarks) {
   }
 }
 
-TEST(RequireColumnsTest, NamesTheLineTheColumnAndTheRowWidth) {
-  EXPECT_NO_THROW(requireColumns({"a", "", "", ""}, 1, columns));
-  EXPECT_THAT(
-      [] {
-        requireColumns({"bad", ""}, 4, columns);
-      },
-      ThrowsMessage<std::out_of_range>(StrEq("line 4: no field 3 for column "
-                                             "\"qel_ce_kassaenentree_covidscherm_medewerker\" "
-                                             "(the row has 2 fields)")));
+TEST(FindMissingColumnTest, FindsTheFirstColumnTheRowLacks) {
+  EXPECT_FALSE(findMissingColumn({"a", "", "", ""}, columns));
+  const auto missing = findMissingColumn({"bad", ""}, columns);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->column, 2u);
+  EXPECT_EQ(missing->id, employeeScreenId);
 }
 
 TEST(IsShortRowTest, NeedsTwoFields) {

@@ -45,10 +45,9 @@ TEST(FindColumnTest, ReturnsTheFirstMatch) {
   EXPECT_EQ(findColumn(ids, "b"), 1u);
 }
 
-TEST(FindColumnTest, ThrowsNamingAMissingIdentifier) {
+TEST(FindColumnTest, FindsNothingButTheExactIdentifier) {
   for (const base::Row& ids : {base::Row{"a", "b"}, base::Row{}, base::Row{"C"}, base::Row{"c "}}) {
-    EXPECT_THAT([&] { (void)findColumn(ids, "c"); },
-                ThrowsMessage<std::runtime_error>(StrEq("column \"c\" not found in line 1")));
+    EXPECT_EQ(findColumn(ids, "c"), std::nullopt);
   }
 }
 

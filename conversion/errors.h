@@ -1,0 +1,22 @@
+#pragma once
+// The words of the conversion's errors: each message is built here, once, from the positions
+// that the steps find.
+
+#include <cstddef>
+#include <string_view>
+
+namespace conversion {
+
+/// Throws std::runtime_error: "line 3: invalid UTF-8 at byte 41", the 1-based line of `text`
+/// and byte within it at `offset`.
+[[noreturn]] void throwInvalidUtf8(std::string_view text, std::size_t offset);
+
+/// Throws std::runtime_error: "column "<id>" not found in line 1".
+[[noreturn]] void throwColumnNotFound(std::string_view id);
+
+/// Throws std::out_of_range: "line 12: no field 7 for column "<id>" (the row has 5 fields)",
+/// for the 1-based `line` and the 0-based `column`.
+[[noreturn]] void throwMissingField(std::size_t line, std::size_t column, std::string_view id,
+                                    std::size_t fields);
+
+}  // namespace conversion
