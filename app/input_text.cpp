@@ -2,21 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <QFile>
 
 #include "app/file_error.h"
-#include "base/large_block.h"
 
 void InputText::reserve(std::size_t capacity) {
-  const base::LargeBlock block = base::allocateLargeBlock(capacity);
-  auto* data = static_cast<char*>(block.data);
-  if (m_size > 0) std::memcpy(data, m_data.get(), m_size);
-  m_data.reset(data);
-  m_capacity = block.size;
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);  // not zeroed: read over
+  if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = capacity;
 }
 
 InputText InputText::read(const QString& path) {
@@ -38,11 +37,8 @@ InputText InputText::read(const QString& path) {
     throwFileError("cannot read", path,
                    "not enough memory for its " + std::to_string(size) + " bytes");
   }
-  // Waits, when destroyed, before the block it prepares can be freed.
-  std::future<void> pages = base::preparePages({input.m_data.get(), input.m_capacity});
   for (;;) {
     if (input.m_size == input.m_capacity) {
-      if (pages.valid()) pages.wait();  // the block is about to be replaced
       try {
         input.reserve(2 * input.m_capacity);
       } catch (const std::bad_alloc&) {

@@ -55,12 +55,6 @@ constexpr std::uint64_t fourByteLeads(std::uint64_t word) {
   return word & (word << 1) & (word << 2) & (word << 3) & highBits;
 }
 
-/// Returns the number of bytes whose high bit `mask` sets; `mask` has no other bits. The
-/// multiplication sums the bits in the top byte.
-constexpr std::size_t countBytes(std::uint64_t mask) {
-  return static_cast<std::size_t>(((mask >> 7) * everyByte(1)) >> 56);
-}
-
 /// Returns the number of bits set in `bits`. std::popcount is a library call where the
 /// processor's baseline has no instruction for it, as x86-64's has not.
 constexpr std::size_t countBits(std::uint64_t bits) {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times one whole korvex run (read, convert, safe save, report to /dev/null) against
-# `cat IN > OUT` and against the same conversion in awk, alternating the runs, warm cache.
+# `cat IN > OUT` and against the same conversion in mawk, the fastest awk, in the C locale and
+# after a UTF-8 check of the input (iconv), as korvex checks it; runs alternate, warm cache.
 # A copy that also syncs the file to disk, as the safe save does, is timed for comparison.
+# Then both convert an export with wide, mostly non-ASCII cells, a tenth of the rows, whose
+# report is several times the export.
 # Usage: bench/compare.sh [ROWS [COLUMNS [RUNS]]]   (default 1000000 40 5)
 # Needs the release build: cmake --preset release && cmake --build --preset release
 set -euo pipefail
@@ -13,16 +16,24 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=${KORVEX_BENCH_BIN:-$here/../build/release/bench}
 work=${KORVEX_BENCH_DIR:-/tmp/korvex-bench}
 mkdir -p "$work"
-for tool in "$bin/korvex_bench_run" "$bin/korvex_bench_generate" /usr/bin/time; do
+for tool in "$bin/korvex_bench_run" "$bin/korvex_bench_generate" /usr/bin/time /usr/bin/mawk \
+            /usr/bin/iconv; do
   [ -x "$tool" ] || { echo "compare.sh: $tool is missing (see the usage line)" >&2; exit 1; }
 done
 
-# make_input ROWS COLUMNS: prints the path of a synthetic export of that size, made once.
+# make_input ROWS COLUMNS [wide]: prints the path of a synthetic export of that size, made once.
 make_input() {
-  local file="$work/export-$1x$2.tsv"
-  [ -s "$file" ] || "$bin/korvex_bench_generate" "$1" "$2" 1 > "$file"
+  local file="$work/export-$1x$2${3:+-$3}.tsv"
+  [ -s "$file" ] || "$bin/korvex_bench_generate" "$1" "$2" 1 ${3:-} > "$file"
   echo "$file"
 }
+
+# awk_convert INPUT: the conversion in mawk, after a UTF-8 check, to standard output.
+awk_convert() {
+  iconv -f UTF-8 -t UTF-8 "$1" > /dev/null && LC_ALL=C mawk -f "$here/convert.awk" "$1" "$1"
+}
+export -f awk_convert
+export here
 
 # measure NAME COMMAND...: runs it once, appends "seconds kilobytes" to $work/NAME.times.
 # Every run starts with nothing left to write back.
@@ -39,9 +50,10 @@ column_of() { awk -v c="$1" '{ print $c }' "$work/$2.times"; }
 
 input=$(make_input "$rows" "$columns")
 small=$(make_input $((rows / 10)) "$columns")
+wide=$(make_input $((rows / 10)) "$columns" wide)
 size_kb=$(( $(stat -c %s "$input") / 1024 ))
 rm -f "$work"/*.times
-cat "$input" "$small" > /dev/null  # warm the page cache
+cat "$input" "$small" "$wide" > /dev/null  # warm the page cache
 sync
 
 # Memory a process frees is cheap to hand out again for a moment only; on a virtual machine
@@ -53,12 +65,16 @@ for _ in $(seq "$runs"); do
   measure synced sh -c 'cat "$1" > "$2" && sync -d "$2"' sh "$input" "$work/out-synced.tsv"
   measure korvex-tenth "$bin/korvex_bench_run" "$small" "$work/out-small.tsv"
   measure korvex "$bin/korvex_bench_run" "$input" "$work/out-korvex.tsv"
-  measure awk awk -f "$here/convert.awk" "$input" "$input"
+  measure awk bash -c 'awk_convert "$1"' bash "$input"
+  measure korvex-wide "$bin/korvex_bench_run" "$wide" "$work/out-wide.tsv"
+  measure awk-wide bash -c 'awk_convert "$1"' bash "$wide"
 done
 # awk writes to standard output, which measure discards: write it once more for the check.
-awk -f "$here/convert.awk" "$input" "$input" > "$work/out-awk.tsv"
-cmp -s "$work/out-awk.tsv" "$work/out-korvex.tsv" \
+awk_convert "$input" > "$work/out-awk.tsv"
+awk_convert "$wide" > "$work/out-awk-wide.tsv"
+cmp -s "$work/out-awk.tsv" "$work/out-korvex.tsv" && cmp -s "$work/out-awk-wide.tsv" "$work/out-wide.tsv" \
   || { echo "compare.sh: awk and korvex outputs differ" >&2; exit 1; }
+"$bin/korvex_bench_run" "$wide" "$work/out-wide.tsv" > "$work/report-wide.txt" 2> /dev/null
 
 cat_s=$(column_of 1 cat | median)
 synced_s=$(column_of 1 synced | median)
@@ -66,17 +82,28 @@ korvex_s=$(column_of 1 korvex | median)
 tenth_s=$(column_of 1 korvex-tenth | median)
 awk_s=$(column_of 1 awk | median)
 korvex_kb=$(column_of 2 korvex | median)
+wide_s=$(column_of 1 korvex-wide | median)
+awk_wide_s=$(column_of 1 awk-wide | median)
+wide_kb=$(( $(stat -c %s "$wide") / 1024 ))
+report_kb=$(( $(stat -c %s "$work/report-wide.txt") / 1024 ))
 
 echo "input: $rows rows x $columns columns, $((size_kb / 1024)) MiB; $(nproc) cores; median of $runs runs"
 printf '%-28s %8s s  %8s MiB\n' "cat IN > OUT" "$cat_s" "$(( $(column_of 2 cat | median) / 1024 ))"
 printf '%-28s %8s s  %8s MiB\n' "cat, then sync -d OUT" "$synced_s" "$(( $(column_of 2 synced | median) / 1024 ))"
 printf '%-28s %8s s  %8s MiB\n' "korvex (report to /dev/null)" "$korvex_s" "$((korvex_kb / 1024))"
-printf '%-28s %8s s  %8s MiB\n' "awk conversion (no report)" "$awk_s" "$(( $(column_of 2 awk | median) / 1024 ))"
+printf '%-28s %8s s  %8s MiB\n' "mawk conversion (no report)" "$awk_s" "$(( $(column_of 2 awk | median) / 1024 ))"
 awk -v c="$cat_s" -v y="$synced_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" 'BEGIN {
   printf "korvex / cat:           %6.2f\n", k / c
   printf "korvex / synced cat:    %6.2f\n", k / y
-  printf "awk / korvex:           %6.2f\n", a / k
+  printf "mawk / korvex:          %6.2f\n", a / k
   printf "peak memory / input:    %6.2f\n", m / s
   printf "10x rows / time ratio:  %6.2f  (%s s for a tenth of the rows)\n", k / t, t
 }'
-echo "outputs of awk and korvex: identical"
+echo "wide cells: $((rows / 10)) rows x $columns columns, $((wide_kb / 1024)) MiB; report $((report_kb / 1024)) MiB"
+printf '%-28s %8s s  %8s MiB\n' "korvex" "$wide_s" "$(( $(column_of 2 korvex-wide | median) / 1024 ))"
+printf '%-28s %8s s  %8s MiB\n' "mawk conversion (no report)" "$awk_wide_s" "$(( $(column_of 2 awk-wide | median) / 1024 ))"
+awk -v k="$wide_s" -v a="$awk_wide_s" -v r="$report_kb" -v s="$wide_kb" 'BEGIN {
+  printf "report / export:        %6.2f\n", r / s
+  printf "mawk / korvex:          %6.2f\n", a / k
+}'
+echo "outputs of mawk and korvex: identical"

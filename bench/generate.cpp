@@ -35,6 +35,8 @@ constexpr std::array<std::string_view, 10> types = {
 constexpr std::array<std::string_view, 8> words = {
     "Centrum", "Domplein",  "Haven", "Markt",
     "café",    "Mühlenweg", "Brink", "grens \xF0\x9F\x8F\xAA"};
+constexpr std::array<std::string_view, 6> wideWords = {
+    "Überseeïsch", "façade", "Ελλάδα", "Київ", "東京都", "\xF0\x9F\x8F\xAA\xF0\x9F\x9A\xB2"};
 constexpr std::array<std::string_view, 4> answers = {"ja", "nee", "onbekend", ""};
 constexpr std::array<std::string_view, 4> filledScreens = {"Nidrac (staand)", "Koopmans (hangend)",
                                                            "Pan Oston", "n.v.t."};
@@ -65,7 +67,8 @@ void appendScreens(std::string& text, Random& random) {
 
 }  // namespace
 
-std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t seed) {
+std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t seed,
+                           bool wide) {
   if (columns < 8) throw std::invalid_argument("columns: at least 8");
   Random random(seed);
   std::string text;
@@ -104,6 +107,9 @@ std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t 
       switch (c % 4) {
         case 0:
           text += random.pick(words);
+          for (std::size_t w = wide ? random.below(12) : 0; w > 0; --w) {
+            (text += ' ') += random.pick(wideWords);
+          }
           break;
         case 1:
           text += std::to_string(random.below(1'000'000));

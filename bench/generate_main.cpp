@@ -1,4 +1,4 @@
-// Writes a synthetic export to standard output: korvex_bench_generate ROWS COLUMNS [SEED]
+// Writes a synthetic export to standard output: korvex_bench_generate ROWS COLUMNS [SEED [wide]]
 
 #include <charconv>
 #include <cstdio>
@@ -20,12 +20,13 @@ int main(int argc, char* argv[]) {
   std::size_t rows = 0;
   std::size_t columns = 0;
   std::size_t seed = 1;
-  if (argc < 3 || argc > 4 || !parseCount(argv[1], rows) || !parseCount(argv[2], columns) ||
-      (argc == 4 && !parseCount(argv[3], seed)) || columns < 8) {
-    std::cerr << "usage: korvex_bench_generate ROWS COLUMNS [SEED]  (COLUMNS >= 8)\n";
+  const bool wide = argc == 5 && std::string_view(argv[4]) == "wide";
+  if (argc < 3 || argc > 5 || !parseCount(argv[1], rows) || !parseCount(argv[2], columns) ||
+      (argc >= 4 && !parseCount(argv[3], seed)) || (argc == 5 && !wide) || columns < 8) {
+    std::cerr << "usage: korvex_bench_generate ROWS COLUMNS [SEED [wide]]  (COLUMNS >= 8)\n";
     return 2;
   }
-  const std::string text = bench::generateExport(rows, columns, seed);
+  const std::string text = bench::generateExport(rows, columns, seed, wide);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

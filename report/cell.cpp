@@ -29,6 +29,15 @@ bool consumeOne(std::string_view& text, std::string_view choices) {
 
 }  // namespace
 
+std::size_t utf16Length(std::string_view cell) {
+  std::size_t length = 0;
+  for (const char c : cell) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) length += byte >= 0xF0 ? 2 : 1;  // a lead or ASCII byte
+  }
+  return length;
+}
+
 bool isNumericCell(std::string_view cell) {
   if (cell.empty()) return true;
   std::string_view rest = cell;

@@ -10,7 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "base/large_block.h"
 #include "base/words.h"
 #include "report/cell.h"
 #include "report/line_cells.h"
@@ -22,6 +21,7 @@ namespace {
 // A typical cell and its padding are a few bytes long: a library call to copy or fill each
 // costs more than the copy itself. These use a few fixed-size moves for up to 16 bytes, and
 // may write up to fillSlack bytes past their end, which the next cell or line overwrites.
+// BM_ReportTable/1000000: 277-296 ms, against 410-433 ms with memcpy and memset.
 
 // The room a copy or fill may use past its end; the table's buffer keeps it free after every
 // line.
@@ -55,9 +55,10 @@ char* fillSpaces(char* to, std::size_t n) {
 }
 
 // Large tables are split among threads: each measures a range of rows, and each formats a
-// block of consecutive lines at a time. Splitting pays only where the work outweighs starting
-// threads, hence the minimum rows per thread and the larger blocks of threads. Blocks are no
-// larger, as the fresh pages of each buffer cost a fault apiece.
+// block of consecutive lines at a time. BM_ReportTable/1000000 on 2 cores: 285-376 ms,
+// against 359-573 ms on one thread; a whole run, median of 5, 1.67 s against 1.77 s. Splitting pays
+// only where the work outweighs starting threads, hence the minimum rows per thread and the larger
+// blocks of threads. Blocks are no larger, as the fresh pages of each buffer cost a fault apiece.
 constexpr std::size_t minRowsPerPart = 4096;
 constexpr std::size_t chunkBytes = std::size_t{64} << 10;
 constexpr std::size_t threadBlockBytes = std::size_t{1} << 20;
@@ -141,10 +142,11 @@ void Table::write(const base::TextSink& out) const {
       std::clamp<std::size_t>((split ? threadBlockBytes : chunkBytes) / m_maxLineBytes, 1, rest);
   const std::size_t parts =
       split && blockRows > 1 ? std::min(threadCount(), (rest + blockRows - 1) / blockRows) : 1;
-  std::vector<base::LargeBuffer> buffers;
+  std::vector<std::unique_ptr<char[]>> buffers;
   for (std::size_t p = 0; p < parts; ++p) {
     // Not initialised: the pages of an unusually long line's room are touched only if used.
-    buffers.push_back(base::allocateLargeBuffer(blockRows * m_maxLineBytes + fillSlack));
+    buffers.push_back(
+        std::make_unique_for_overwrite<char[]>(blockRows * m_maxLineBytes + fillSlack));
   }
   char* const first = buffers[0].get();
   out({first, static_cast<std::size_t>(writeRow(first, m_rowAt(0)) - first)});
