@@ -1,5 +1,6 @@
 # make run: install what is missing, build, start the window.
-# make test: install what is missing, build, run every test (also under ASan and UBSan).
+# make test: install what is missing, build, run every test (also under ASan and UBSan), and
+# the core's tests and a whole run of a large export under ThreadSanitizer.
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
 # make test-windows: the core's tests built for 64-bit Windows and run under wine.
@@ -26,6 +27,7 @@ run: build
 test: deps
 	cmake --workflow --preset dev
 	cmake --workflow --preset asan
+	cmake --workflow --preset tsan
 
 test-windows:
 	@bash scripts/install-deps.sh windows

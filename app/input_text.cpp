@@ -12,7 +12,10 @@
 #include "app/file_error.h"
 
 void InputText::reserve(std::size_t capacity) {
-  auto data = std::make_unique_for_overwrite<char[]>(capacity);  // not zeroed: read over
+  // Not zeroed: read over. Without exceptions, so that AddressSanitizer too lets a failed
+  // allocation of an input too large be told as such, rather than abort the program.
+  std::unique_ptr<char[]> data(new (std::nothrow) char[capacity]);
+  if (!data) throw std::bad_alloc();
   if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
   m_data = std::move(data);
   m_capacity = capacity;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFutureSynchronizer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -533,7 +534,13 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
     QVERIFY(QFile::link(kind, program.input));
   }
   // An address space of 8 GiB: the same wherever the test runs, whatever the machine's memory.
+  // AddressSanitizer reserves far more address space for itself; under it, the asan preset
+  // caps each allocation at 8 GiB instead (max_allocation_size_mb).
+#if defined(__SANITIZE_ADDRESS__)
+  QVERIFY(program.start());
+#else
   QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--as=8589934592")}));
+#endif
   program.press();
   QTRY_COMPARE(program.errorLines(), 1);
   QCOMPARE(program.errors(), QStringLiteral("korvex: %1\n").arg(error.arg(program.input)));
@@ -553,6 +560,12 @@ void RunFaultTest::noThreadEndsTheRunWithALine() {
   if (geteuid() == 0) QSKIP("root starts threads past any limit: see as_nobody.sh");
   Program program;
   QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  // LeakSanitizer's check at exit needs a thread of its own.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(
+      QStringLiteral("ASAN_OPTIONS"),
+      environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+  program.process.setProcessEnvironment(environment);
   // This user's processes and threads already number one or more.
   QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--nproc=1")}));
   program.press();
