@@ -6,31 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/reference/reference.h"
+
 namespace fuzz {
-namespace {
-
-// Splits `text` at line feeds.
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == text.npos) return lines;
-    start = end + 1;
-  }
-}
-
-// Counts the UTF-16 units of `text` byte by byte, apart from the table's own word-wise count.
-std::size_t unitsOf(std::string_view text) {
-  std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
-}  // namespace
 
 void require(bool condition, const char* what) {
   if (condition) return;
@@ -39,10 +17,11 @@ void require(bool condition, const char* what) {
 }
 
 void checkTable(std::string_view table, std::size_t rows) {
-  const std::vector<std::string_view> lines = linesOf(table);
+  const std::vector<std::string_view> lines = reference::split(table, '\n');
   require(lines.size() == rows + (rows > 1 ? 1 : 0), "one line per row + divider");
-  const std::size_t length = unitsOf(lines.front());
-  for (std::string_view line : lines) require(unitsOf(line) == length, "equal lengths");
+  const std::size_t length = reference::utf16Units(lines.front());
+  for (std::string_view line : lines)
+    require(reference::utf16Units(line) == length, "equal lengths");
   if (rows == 1) return;
 
   // The divider holds only dashes and bars: its bars mark the column borders.

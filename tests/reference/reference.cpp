@@ -11,9 +11,7 @@
 #include "report/cell.h"
 
 namespace reference {
-namespace {
 
-// Cuts `text` at every `separator`, keeping every piece.
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   for (std::size_t start = 0;;) {
@@ -24,7 +22,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-// Counts UTF-16 units a character at a time.
 std::size_t utf16Units(std::string_view text) {
   std::size_t units = 0;
   for (const char c : text) {
@@ -33,8 +30,6 @@ std::size_t utf16Units(std::string_view text) {
   }
   return units;
 }
-
-}  // namespace
 
 Rows parseRows(std::string_view text) {
   Rows rows;

@@ -3,6 +3,7 @@
 // path against: every line cut into a row of fields, the rows filtered, patched and joined, and
 // the table laid out from the rows. Slow and simple on purpose; nothing in the program uses it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,12 @@
 namespace reference {
 
 using Rows = std::vector<base::Row>;
+
+/// Returns `text` cut at every `separator`, keeping every piece: one empty piece for no text.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+/// Returns the length of the UTF-8 text `text` in UTF-16 units, counted a character at a time.
+std::size_t utf16Units(std::string_view text);
 
 /// Returns every line of `text` cut at every tab, with each line's last field (after its last
 /// tab) discarded.
