@@ -67,8 +67,7 @@ void appendScreens(std::string& text, Random& random) {
 
 }  // namespace
 
-std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t seed,
-                           bool wide) {
+std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t seed, bool wide) {
   if (columns < 8) throw std::invalid_argument("columns: at least 8");
   Random random(seed);
   std::string text;
@@ -107,7 +106,11 @@ std::string generateExport(std::size_t rows, std::size_t columns, std::uint64_t 
       switch (c % 4) {
         case 0:
           text += random.pick(words);
-          for (std::size_t w = wide ? random.below(12) : 0; w > 0; --w) {
+          // One cell in forty is long; the rest stay short, but are padded to the long one.
+          for (std::size_t w = !wide                   ? 0
+                               : random.below(40) == 0 ? 8 + random.below(8)
+                                                       : random.below(2);
+               w > 0; --w) {
             (text += ' ') += random.pick(wideWords);
           }
           break;
