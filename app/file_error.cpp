@@ -18,9 +18,13 @@ void throwFileError(std::string_view what, const QString& path, const QFileDevic
   throwFileError(what, path, file.errorString().toStdString());
 }
 
-std::string_view specialFileKind(const QString& path) {
-  std::error_code error;
-  switch (std::filesystem::status(QFileInfo(path).filesystemFilePath(), error).type()) {
+std::filesystem::file_type fileTypeAt(const QString& path) {
+  std::error_code error;  // no file, or none to be seen: not_found or unknown, as it says
+  return std::filesystem::status(QFileInfo(path).filesystemFilePath(), error).type();
+}
+
+std::string_view specialFileName(std::filesystem::file_type type) {
+  switch (type) {
     case std::filesystem::file_type::fifo:
       return "a FIFO";
     case std::filesystem::file_type::character:

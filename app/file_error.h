@@ -2,6 +2,7 @@
 // The error for a file that cannot be opened, read or written, and the kinds of file a run
 // accepts.
 
+#include <filesystem>
 #include <string_view>
 
 class QFileDevice;
@@ -15,6 +16,9 @@ class QString;
 [[noreturn]] void throwFileError(std::string_view what, const QString& path,
                                  const QFileDevice& file);
 
-/// Returns what kind of special file stands at `path` (following links), such as
-/// "a FIFO" or "a character device"; empty for a regular file, a directory or nothing.
-std::string_view specialFileKind(const QString& path);
+/// Returns the type of the file at `path`, following links: not_found where there is none.
+std::filesystem::file_type fileTypeAt(const QString& path);
+
+/// Returns how an error names a special file type, such as "a FIFO" or "a character device";
+/// empty for any other type.
+std::string_view specialFileName(std::filesystem::file_type type);

@@ -24,9 +24,10 @@ void InputText::reserve(std::size_t capacity) {
 InputText InputText::read(const QString& path) {
   // A character device may never end (/dev/zero) and a socket cannot be opened as a file; a
   // FIFO ends when its writer closes it.
-  const std::string_view kind = specialFileKind(path);
-  if (kind == "a character device" || kind == "a socket") {
-    throwFileError("cannot open", path, "not a regular file or FIFO (" + std::string(kind) + ")");
+  if (const auto type = fileTypeAt(path);
+      type == std::filesystem::file_type::character || type == std::filesystem::file_type::socket) {
+    throwFileError("cannot open", path,
+                   "not a regular file or FIFO (" + std::string(specialFileName(type)) + ")");
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throwFileError("cannot open", path, file);

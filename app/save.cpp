@@ -15,8 +15,8 @@
 void saveOutput(const QString& path, const conversion::Conversion& rows) {
   // A FIFO or a device at the path would be replaced by a regular file (as root, even
   // /dev/null behind a link).
-  if (const std::string_view kind = specialFileKind(path); !kind.empty()) {
-    throwFileError("cannot write", path, "not a regular file (" + std::string(kind) + ")");
+  if (const std::string_view special = specialFileName(fileTypeAt(path)); !special.empty()) {
+    throwFileError("cannot write", path, "not a regular file (" + std::string(special) + ")");
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
