@@ -1,15 +1,12 @@
 #include "base/lines.h"
 
 #include <string>
+#include <vector>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace base {
 namespace {
-
-using ::testing::HasSubstr;
-using ::testing::ThrowsMessage;
 
 using Rows = std::vector<Row>;
 

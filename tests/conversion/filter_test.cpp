@@ -1,15 +1,11 @@
 #include "conversion/filter.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "conversion/constants.h"
 
 namespace conversion {
 namespace {
-
-using ::testing::StrEq;
-using ::testing::ThrowsMessage;
 
 // Columns: customer 1, employee 2, type 3.
 constexpr Columns columns{1, 2, 3};
