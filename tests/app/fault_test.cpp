@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -145,6 +146,18 @@ struct Program {
            process.exitCode() == 0;
   }
 };
+
+// Returns how many threads of process `pid` are in the middle of opening a file, as
+// /proc/<pid>/task/<tid>/syscall tells (its first field is the system call's number).
+int threadsOpening(qint64 pid) {
+  int opening = 0;
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QByteArray call = readFile(tasks + '/' + task + QStringLiteral("/syscall"));
+    if (call.split(' ').front() == QByteArray::number(SYS_openat)) ++opening;
+  }
+  return opening;
+}
 
 // Whether `text` is `count` lines, each "korvex: " and `line`.
 bool isErrorLines(const QString& text, const QString& line, int count) {
@@ -482,11 +495,13 @@ void RunFaultTest::readsThatNeverEndHoldUpNoOtherRun() {
   Program program;
   QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
   QVERIFY(program.start());
-  for (int i = 0; i < std::max(QThread::idealThreadCount(), 2); ++i) program.press();
+  const int blocked = std::max(QThread::idealThreadCount(), 2);
+  for (int i = 0; i < blocked; ++i) program.press();
 
   const QString valid = program.dir.filePath(QStringLiteral("valid.tsv"));
   QVERIFY(writeFile(valid, fixture("export.tsv")));
-  QTest::qWait(200);  // the reads are waiting in open()
+  // Only once the reads wait in open() on the FIFO may the valid export take its place.
+  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), blocked, 10'000);
   QVERIFY(std::rename(QFile::encodeName(valid).constData(),
                       QFile::encodeName(program.input).constData()) == 0);
   program.press();
