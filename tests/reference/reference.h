@@ -35,8 +35,8 @@ std::string serialize(const Rows& rows);
 /// Returns the aligned table of `rows`. Throws std::invalid_argument for no rows.
 std::string formatTable(const Rows& rows);
 
-/// Returns the rows of `lines` (each line's fields as parseRows cuts them) as the table and the
-/// export see them: the line with its replacements in place.
+/// Returns the row that `line` stands for: its fields as parseRows cuts them, with the
+/// replacements' text in place of the fields they name.
 base::Row rowOf(const base::LineRow& line);
 
 }  // namespace reference
