@@ -9,12 +9,20 @@
 #include <system_error>
 #include <utility>
 
+#include "app/run.h"
+#include "report/table.h"
+
 #ifdef _WIN32
+#ifndef NOMINMAX  // MinGW's C++ library defines it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -31,6 +39,12 @@ void writeAll(int fd, std::string_view text) {
 #else
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A stream left non-blocking by whoever started the program: wait until it takes more.
+      pollfd writable{fd, POLLOUT, 0};
+      poll(&writable, 1, -1);
+      continue;
+    }
 #endif
     if (written < 0) throw std::system_error(errno, std::generic_category());
     text.remove_prefix(static_cast<std::size_t>(written));
@@ -54,32 +68,44 @@ std::string failureText(std::exception_ptr error) {
 Console::Console(base::TextSink report, base::TextSink errors)
     : m_report(std::move(report)), m_errors(std::move(errors)) {}
 
-void Console::printReport(std::function<void(const base::TextSink&)> write) {
+bool Console::Job::replaces(const Job& older) const {
+  return tables > 0 && older.tables > 0 &&
+         older.run->setup().inputPath == run->setup().inputPath &&
+         older.run->setup().outputPath == run->setup().outputPath;
+}
+
+void Console::Job::operator()() const {
+  if (tables == 0) {
+    console->writeLine(line);
+    return;
+  }
+  try {
+    console->writeReport(*run, tables);
+  } catch (const std::bad_alloc&) {
+    console->writeLine("korvex: cannot print the report: not enough memory\n");
+  } catch (...) {
+    console->writeLine("korvex: " + failureText(std::current_exception()) + '\n');
+  }
+}
+
+void Console::writeReport(const Run& run, int tables) const {
   // The sink names the failure; errors of the report's own making pass as they are.
-  const auto sink = [this](std::string_view piece) {
+  const auto out = [this](std::string_view piece) {
     try {
       m_report(piece);
     } catch (const std::system_error& e) {
       throw std::runtime_error("cannot print the report: " + e.code().message());
     }
   };
-  try {
-    m_reports.post([this, sink, write = std::move(write)] {
-      try {
-        write(sink);
-      } catch (...) {
-        printFailure(std::current_exception());
-      }
-    });
-  } catch (const std::system_error& e) {
-    printFailure(std::make_exception_ptr(
-        std::runtime_error(std::string("cannot print the report: ") + e.what())));
+  const report::Table table(run.rows().size(), run.rows().rows());  // rejects no rows
+  for (int i = 0; i < tables; ++i) {
+    out("\n");
+    table.write(out);
+    out("\n");
   }
 }
 
-void Console::printFailure(std::exception_ptr error) {
-  const std::string line = "korvex: " + failureText(std::move(error)) + '\n';
-  const std::lock_guard lock(m_errorsMutex);
+void Console::writeLine(const std::string& line) const {
   try {
     m_errors(line);
   } catch (const std::system_error&) {
@@ -87,18 +113,43 @@ void Console::printFailure(std::exception_ptr error) {
   }
 }
 
+void Console::printReport(std::shared_ptr<const Run> run) {
+  const int tables = run->presses();
+  try {
+    m_printer.post(Job{this, std::move(run), {}, tables});
+  } catch (const std::system_error& e) {
+    writeLine(std::string("korvex: cannot print the report: ") + e.what() + '\n');
+  }
+}
+
+void Console::printFailure(std::exception_ptr error, std::shared_ptr<const Run> run) {
+  std::string line = "korvex: " + failureText(std::move(error)) + '\n';
+  try {
+    m_printer.post(Job{this, std::move(run), line, 0});
+  } catch (const std::system_error&) {
+    writeLine(line);  // no thread to print it: better here than nowhere
+  }
+}
+
 Console& standardConsole() {
-  // Never destroyed: runs whose reads never end may still hold it when the program exits.
-  static auto* const console = new Console([](std::string_view text) { writeAll(1, text); },
-                                           [](std::string_view text) { writeAll(2, text); });
-  return *console;
+  static Console console([](std::string_view text) { writeAll(1, text); },
+                         [](std::string_view text) { writeAll(2, text); });
+  return console;
 }
 
 void prepareStandardStreams() {
 #ifdef _WIN32
+  // The report is the same bytes as on Linux: no CR before each LF.
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
   // The report holds accented and non-BMP text: the console must read it as UTF-8.
   SetConsoleOutputCP(CP_UTF8);
 #else
+  for (int fd = 0; fd <= 2; ++fd) {
+    // open() takes the lowest free descriptor: the closed one.
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
+  }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 #endif
 }

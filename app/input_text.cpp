@@ -9,7 +9,7 @@
 
 #include <QFile>
 
-#include "app/file_error.h"
+#include "app/files.h"
 
 void InputText::reserve(std::size_t capacity) {
   // Not zeroed: read over. Without exceptions, so that AddressSanitizer too lets a failed
@@ -22,10 +22,11 @@ void InputText::reserve(std::size_t capacity) {
 }
 
 InputText InputText::read(const QString& path) {
-  // A character device may never end (/dev/zero) and a socket cannot be opened as a file; a
-  // FIFO ends when its writer closes it.
-  if (const auto type = fileTypeAt(path);
-      type == std::filesystem::file_type::character || type == std::filesystem::file_type::socket) {
+  // A device may never end (/dev/zero) or be far larger than any export (a disk), and a socket
+  // cannot be opened as a file; a FIFO ends when its writer closes it.
+  if (const auto type = fileTypeAt(path); type == std::filesystem::file_type::character ||
+                                          type == std::filesystem::file_type::block ||
+                                          type == std::filesystem::file_type::socket) {
     throwFileError("cannot open", path,
                    "not a regular file or FIFO (" + std::string(specialFileName(type)) + ")");
   }

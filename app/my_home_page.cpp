@@ -17,7 +17,7 @@ constexpr int buttonMargin = 16;
 }  // namespace
 
 MyHomePage::MyHomePage(QString title, RunSetup setup, QWidget* parent)
-    : QWidget(parent), m_title(std::move(title)), m_runSetup(std::move(setup)) {
+    : QWidget(parent), m_title(std::move(title)), m_runs(std::move(setup)) {
   setWindowTitle(m_title);
   setWindowIcon(programIcon());
   resize(560, 380);
@@ -75,4 +75,4 @@ void MyHomePageState::resizeEvent(QResizeEvent* event) {
   m_runButton->raise();
 }
 
-void MyHomePageState::ON_Click() { startRun(m_page.runSetup(), this); }
+void MyHomePageState::ON_Click() { m_page.runs().press(); }

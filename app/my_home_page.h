@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/run.h"
+#include "app/runs.h"
 
 class QLabel;
 class QToolButton;
@@ -19,11 +19,12 @@ class MyHomePage : public QWidget {
   MyHomePage(QString title, RunSetup setup, QWidget* parent = nullptr);
 
   const QString& title() const { return m_title; }
-  const RunSetup& runSetup() const { return m_runSetup; }
+  const RunSetup& runSetup() const { return m_runs.setup(); }
+  Runs& runs() { return m_runs; }
 
  private:
   const QString m_title;
-  const RunSetup m_runSetup;
+  Runs m_runs;
 };
 
 /// The screen of a MyHomePage: a top bar with the page's title, an empty body, and the round

@@ -1,30 +1,68 @@
 #pragma once
-// One conversion run: read the export, convert it, save it, and print the report.
+// One conversion run: the export it read, the rows it kept, and the presses it answers.
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 
-class Console;
-class QObject;
+#include "app/input_text.h"
+#include "conversion/convert.h"
 
-/// Where a run reads and writes, and where it prints.
+class Console;
+
+/// Where runs read and write, and where they print.
 struct RunSetup {
   QString inputPath;
   QString outputPath;
-  Console* console;  ///< prints the report and the errors; outlives every run
+  Console* console;  ///< prints the reports and the errors; outlives every run
 };
 
-/// Returns the program's setup: the fixed paths and the standard console.
+/// Returns the program's setup: the fixed paths, in the form the platform uses, and the
+/// standard console.
 RunSetup defaultRunSetup();
 
-/// Starts one run and returns at once. The input is read on a thread of its own, so a read
-/// that never ends holds up nothing else; the conversion follows on `context`'s thread, then
-/// the save (on the saves' thread, one save at a time) and the report (on the console's
-/// thread) go on side by side. A run whose `context` is destroyed before its input arrives is
-/// abandoned. Errors end the run (or the save, or the report, alone) and are printed by the
-/// console; none leave this function or the returned future, which finishes when the report is
-/// printed and the output saved, or failed.
-QFuture<void> startRun(const RunSetup& setup, QObject* context);
+/// One run: made by a press, it reads the input (Runs, app/runs.h), converts it here, and hands
+/// itself to the save and to the console, which each hold it while they work on it. A run
+/// answers one press or several made while an earlier read of the same file was under way;
+/// each press's future finishes when the run ends, that is when nothing holds it any more:
+/// after its save and its report, after the error that ended it, or when it is dropped.
+class Run {
+ public:
+  explicit Run(const RunSetup& setup) : m_setup(setup) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  ~Run();
+
+  /// Makes this run answer one more press; returns the future of that press.
+  QFuture<void> addPress();
+
+  /// Makes this run answer the presses of `other`, which no longer answers any.
+  void takePresses(Run& other);
+
+  /// Returns the number of presses this run answers: the number of tables it prints.
+  int presses() const { return static_cast<int>(m_presses.size()); }
+
+  const RunSetup& setup() const { return m_setup; }
+
+  /// Converts `input`, which the run keeps. Throws the conversion's errors.
+  void convert(InputText input);
+
+  /// Returns the rows that convert() kept.
+  const conversion::Conversion& rows() const { return *m_rows; }
+
+ private:
+  const RunSetup m_setup;
+  std::vector<QPromise<void>> m_presses;
+  InputText m_input;
+  std::optional<conversion::Conversion> m_rows;  // views of m_input, so declared after it
+};
+
+/// Hands a converted run to the program's one save thread and to its console, side by side.
+void saveAndReport(const std::shared_ptr<const Run>& run);
 
 /// Waits until the saves and the reports that runs have started are done, before the program
 /// exits.

@@ -12,7 +12,7 @@
 #include <QFutureWatcher>
 
 #include "app/console.h"
-#include "app/run.h"
+#include "app/runs.h"
 
 int main(int argc, char* argv[]) {
   prepareStandardStreams();
@@ -36,7 +36,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::quit();
   });
   timer.start();
-  run.setFuture(startRun(setup, &application));
+  Runs runs(setup);
+  run.setFuture(runs.press());
   QCoreApplication::exec();
   return failed ? 1 : 0;
 }

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev   # the window (Qt 6 Widgets, Svg for its icons, Test)
   libutfcpp-dev                        # UTF-8 validation in the core
   googletest libgtest-dev libgmock-dev # unit tests
+  acl                                  # the fault tests: an ACL on the output (setfacl)
   libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)
   clang-14 libclang-rt-14-dev          # fuzz/ (libFuzzer, ASan, UBSan)
   dpkg-dev                             # the .deb package: dpkg-shlibdeps finds its dependencies

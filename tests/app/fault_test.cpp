@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@
 #include <QTest>
 #include <QThread>
 
-#include "app/run.h"
+#include "app/runs.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
 
@@ -42,24 +43,22 @@ QByteArray largeExport(int rows) {
 
 // Runs with an input in a fresh directory, an output beside it (or elsewhere), and the
 // report and errors caught in strings.
-struct Runs {
+struct Harness {
   QTemporaryDir dir;
   QString input = dir.filePath(QStringLiteral("export.tsv"));
   QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
   CapturedConsole out;
-  QObject context;
 
-  Runs() {
+  Harness() {
     if (!writeFile(input, fixture("export.tsv"))) qFatal("cannot write the test input");
   }
 
-  // Starts `count` runs at once and waits until all have finished, saves included.
+  // Presses `count` times at once and waits until every press is answered, saves included.
   void run(int count = 1) {
-    QFutureSynchronizer<void> runs;
-    for (int i = 0; i < count; ++i) {
-      runs.addFuture(startRun(RunSetup{input, output, out.console()}, &context));
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(runs.futures(), &QFuture<void>::isFinished),
+    Runs runs(RunSetup{input, output, out.console()});
+    QFutureSynchronizer<void> presses;
+    for (int i = 0; i < count; ++i) presses.addFuture(runs.press());
+    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(presses.futures(), &QFuture<void>::isFinished),
                              10'000);
   }
 
@@ -87,7 +86,7 @@ struct Expected {
   QByteArray output;
 
   explicit Expected(const QByteArray& input) {
-    Runs runs;
+    Harness runs;
     if (!writeFile(runs.input, input)) qFatal("cannot write the test input");
     runs.run();
     report = QByteArray::fromStdString(runs.out.report());
@@ -159,6 +158,42 @@ int threadsOpening(qint64 pid) {
   return opening;
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// Opens the FIFO at `path` for writing, writes `bytes` and closes it; returns whether all was
+// written.
+bool writeToFifo(const QString& path, const QByteArray& bytes) {
+  const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  qsizetype at = 0;
+  while (at < bytes.size()) {
+    const ssize_t written = write(fd, bytes.constData() + at, static_cast<std::size_t>(bytes.size() - at));
+    if (written <= 0) break;
+    at += written;
+  }
+  close(fd);
+  return at == bytes.size();
+}
+
+// Reads all that the FIFO reader `fd` holds now and appends it to `to`.
+void drain(int fd, QByteArray& to) {
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) to.append(buffer, got);
+}
+
+// Returns the peak resident memory of process `pid` in bytes (VmHWM).
+qint64 peakMemory(qint64 pid) {
+  for (const QByteArray& line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+  }
+  return -1;
+}
+
 // Whether `text` is `count` lines, each "korvex: " and `line`.
 bool isErrorLines(const QString& text, const QString& line, int count) {
   return text == QStringLiteral("korvex: %1\n").arg(line).repeated(count);
@@ -191,6 +226,15 @@ class RunFaultTest : public QObject {
   void anInputTooLargeOrEndlessEndsTheRun_data();
   void anInputTooLargeOrEndlessEndsTheRun();
   void noThreadEndsTheRunWithALine();
+  void aFifoPressedTwiceIsReadByOneRun();
+  void aNewerExportIsNeverOverwrittenByAnOlderOne();
+  void closedStandardStreamsTakeNoFileOfTheProgram_data();
+  void closedStandardStreamsTakeNoFileOfTheProgram();
+  void anErrorLineWaitsForTheConsoleNotTheWindow();
+  void aFileSizeLimitFailsTheWriteNotTheProgram();
+  void memoryStaysBoundedWhileTheConsoleIsBlocked();
+  void aNonBlockingConsoleGetsWholeTables();
+  void theOutputKeepsItsAccessControlList();
 };
 
 void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
@@ -218,7 +262,7 @@ void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
 void RunFaultTest::badInputEndsTheRunAndWritesNothing() {
   QFETCH(QByteArray, input);
   QFETCH(QString, error);
-  Runs runs;
+  Harness runs;
   QVERIFY(writeFile(runs.input, input));
   runs.run();
   QCOMPARE(QString::fromStdString(runs.error()), QStringLiteral("korvex: %1\n").arg(error));
@@ -243,7 +287,7 @@ void RunFaultTest::anInputThatCannotBeReadEndsTheRun_data() {
 void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
   QFETCH(QString, kind);
   QFETCH(QString, error);
-  Runs runs;
+  Harness runs;
   if (kind == QStringLiteral("directory")) {
     QVERIFY(QFile::remove(runs.input));
     QVERIFY(QDir(runs.dir.path()).mkdir(QStringLiteral("export.tsv")));
@@ -261,7 +305,7 @@ void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
 }
 
 void RunFaultTest::anInputRemovedBetweenRunsLeavesTheEarlierOutput() {
-  Runs runs;
+  Harness runs;
   runs.run();
   QCOMPARE(readFile(runs.output), converted);
   QVERIFY(QFile::remove(runs.input));
@@ -272,7 +316,7 @@ void RunFaultTest::anInputRemovedBetweenRunsLeavesTheEarlierOutput() {
 }
 
 void RunFaultTest::twentyRunsAtOnceGiveTwentyReportsAndOneOutput() {
-  Runs runs;
+  Harness runs;
   runs.run(20);
   std::string reports;
   for (int i = 0; i < 20; ++i) reports += fixtureReport();
@@ -297,7 +341,7 @@ void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced_data() {
 void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced() {
   QFETCH(QString, kind);
   QFETCH(QString, error);
-  Runs runs;
+  Harness runs;
   const QString target = runs.dir.filePath(QStringLiteral("target"));
   const QByteArray targetName = QFile::encodeName(target);
   if (kind.endsWith(QStringLiteral("fifo"))) {
@@ -346,7 +390,7 @@ void RunFaultTest::fullDiskKeepsTheEarlierOutput() {
   QFETCH(qint64, room);
   const QString small = qEnvironmentVariable("KORVEX_TEST_SMALL_FS");
   if (small.isEmpty()) QSKIP("needs a tiny file system: see with_small_fs.sh");
-  Runs runs;
+  Harness runs;
   QVERIFY(writeFile(runs.input, largeExport(2'000)));  // an output of over 100 kB
   runs.output = small + QStringLiteral("/export-converted.tsv");
   QVERIFY(writeFile(runs.output, "earlier output"));
@@ -375,7 +419,7 @@ void RunFaultTest::readOnlyDirectoryKeepsTheEarlierOutput() {
     QVERIFY(writeFile(readOnly + QStringLiteral("/export-converted.tsv"), "earlier output"));
     QVERIFY(chmod(QFile::encodeName(readOnly).constData(), 0555) == 0);
   }
-  Runs runs;
+  Harness runs;
   runs.output = readOnly + QStringLiteral("/export-converted.tsv");
   runs.run();
   QCOMPARE(runs.out.report(), fixtureReport());
@@ -495,18 +539,20 @@ void RunFaultTest::readsThatNeverEndHoldUpNoOtherRun() {
   Program program;
   QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
   QVERIFY(program.start());
-  const int blocked = std::max(QThread::idealThreadCount(), 2);
-  for (int i = 0; i < blocked; ++i) program.press();
+  const int presses = std::max(QThread::idealThreadCount(), 2);
+  for (int i = 0; i < presses; ++i) program.press();
 
   const QString valid = program.dir.filePath(QStringLiteral("valid.tsv"));
   QVERIFY(writeFile(valid, fixture("export.tsv")));
-  // Only once the reads wait in open() on the FIFO may the valid export take its place.
-  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), blocked, 10'000);
+  // Only once the read waits in open() on the FIFO may the valid export take its place. The
+  // presses after the first wait for that read rather than open the FIFO again.
+  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), 1, 10'000);
   QVERIFY(std::rename(QFile::encodeName(valid).constData(),
                       QFile::encodeName(program.input).constData()) == 0);
   program.press();
   QTRY_COMPARE(readFile(program.output), converted);
-  QTRY_COMPARE(program.report(), fixtureReport());
+  // Every press is answered by the export now at the path.
+  QTRY_COMPARE(program.report(), repeated(fixtureReport(), presses + 1));
   QVERIFY(program.close());
   QCOMPARE(program.errors(), QString());
 }
@@ -523,6 +569,9 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun_data() {
   QTest::newRow("a character device")
       << QStringLiteral("/dev/zero")
       << QStringLiteral("cannot open file \"%1\": not a regular file or FIFO (a character device)");
+  QTest::newRow("a block device")
+      << QStringLiteral("block")
+      << QStringLiteral("cannot open file \"%1\": not a regular file or FIFO (a block device)");
   QTest::newRow("a socket") << QStringLiteral("socket")
                             << QStringLiteral(
                                    "cannot open file \"%1\": not a regular file or FIFO (a "
@@ -538,6 +587,11 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
   if (kind == QStringLiteral("sparse")) {
     QFile input(program.input);
     QVERIFY(input.open(QIODevice::WriteOnly) && input.resize(qint64{100} << 30));
+  } else if (kind == QStringLiteral("block")) {
+    // A node for the first loop device: refused before it is opened, so no device need be there.
+    if (mknod(inputName.constData(), S_IFBLK | 0600, makedev(7, 0)) != 0) {
+      QSKIP("making a device needs root");
+    }
   } else if (kind == QStringLiteral("socket")) {
     socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -588,10 +642,245 @@ void RunFaultTest::noThreadEndsTheRunWithALine() {
   QTRY_COMPARE(program.errorLines(), 2);
   QVERIFY2(
       isErrorLines(program.errors(),
-                   QStringLiteral("cannot start a thread: Resource temporarily unavailable"), 2),
+                   QStringLiteral("cannot read file \"%1\": cannot start a thread: Resource "
+                                  "temporarily unavailable")
+                       .arg(program.input),
+                   2),
       qPrintable(program.errors()));
   QVERIFY(program.close());
   QVERIFY(!QFile::exists(program.output));
+}
+
+
+// Two presses on a FIFO, then one writer: the export is read by one run, whole, and never
+// shared out in pieces between two reads.
+void RunFaultTest::aFifoPressedTwiceIsReadByOneRun() {
+  const QByteArray exported = largeExport(4'000);  // far more than a pipe holds
+  const Expected expected(exported);
+  Program program;
+  QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
+  QVERIFY(program.start());
+  program.press();
+  program.press();
+  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), 1, 10'000);
+  QTest::qWait(200);
+  QCOMPARE(threadsOpening(program.process.processId()), 1);
+
+  QVERIFY(writeToFifo(program.input, exported));
+  QTRY_COMPARE(readFile(program.output), expected.output);
+  QTRY_COMPARE(program.report(), expected.report.toStdString());
+  // The second press waits for a writer of its own; closing the window ends the program.
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// A press whose read is under way, a newer export renamed over the input, a second press: the
+// output ends as the newer export's conversion, even when the older read ends last.
+void RunFaultTest::aNewerExportIsNeverOverwrittenByAnOlderOne() {
+  const QByteArray older = largeExport(2'000);
+  Program program;
+  QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
+  const QString olderName = program.dir.filePath(QStringLiteral("older"));
+  QVERIFY(link(QFile::encodeName(program.input).constData(),
+               QFile::encodeName(olderName).constData()) == 0);
+  QVERIFY(program.start());
+  program.press();
+  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), 1, 10'000);
+
+  const QString newer = program.dir.filePath(QStringLiteral("newer.tsv"));
+  QVERIFY(writeFile(newer, fixture("export.tsv")));
+  QVERIFY(std::rename(QFile::encodeName(newer).constData(),
+                      QFile::encodeName(program.input).constData()) == 0);
+  program.press();
+  QTRY_COMPARE(readFile(program.output), converted);
+  // Both presses are answered by the newer export.
+  QTRY_COMPARE(program.report(), repeated(fixtureReport(), 2));
+
+  // The older read ends now, last: it is dropped.
+  QVERIFY(writeToFifo(olderName, older));
+  QTRY_COMPARE(threadsOpening(program.process.processId()), 0);
+  QTest::qWait(300);
+  QCOMPARE(readFile(program.output), converted);
+  QCOMPARE(program.report(), repeated(fixtureReport(), 2));
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// Standard output or standard error closed at start: the next file the program opens must
+// not take its place and get the table or an error line. The program works and ends.
+void RunFaultTest::closedStandardStreamsTakeNoFileOfTheProgram_data() {
+  QTest::addColumn<QString>("closing");
+  QTest::newRow("standard output") << QStringLiteral(">&-");
+  QTest::newRow("standard error") << QStringLiteral("2>&-");
+}
+
+void RunFaultTest::closedStandardStreamsTakeNoFileOfTheProgram() {
+  QFETCH(QString, closing);
+  Program program;
+  QVERIFY(program.start({QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("exec \"$0\" \"$@\" ") + closing}));
+  program.press();  // no input: an error line, for nobody
+  QVERIFY(writeFile(program.input, largeExport(2'000)));
+  for (int press = 0; press < 2; ++press) {
+    QFile::remove(program.output);
+    program.press();
+    QTRY_VERIFY(QFile::exists(program.output));
+  }
+  QVERIFY(program.close());
+}
+
+// Standard output and error on one pipe that nobody reads yet (`korvex 2>&1 | less`): an error
+// line waits for the table before it, while the window goes on answering; once the reader
+// reads, the line comes between the tables, not inside one.
+void RunFaultTest::anErrorLineWaitsForTheConsoleNotTheWindow() {
+  const Expected expected(largeExport(2'000));
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));
+  const QString console = program.dir.filePath(QStringLiteral("console"));
+  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
+  const int reader =
+      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  QVERIFY(reader >= 0);
+  program.process.setStandardOutputFile(console);
+  program.process.setStandardErrorFile(console);
+  QVERIFY(program.start());
+
+  program.press();
+  QTRY_VERIFY(QFile::exists(program.output));
+  const QString moved = program.dir.filePath(QStringLiteral("moved.tsv"));
+  QVERIFY(QFile::rename(program.input, moved));
+  program.press();  // fails: no input
+  QTest::qWait(200);
+  QVERIFY(QFile::rename(moved, program.input));
+  QVERIFY(QFile::remove(program.output));
+  program.press();
+  QTRY_VERIFY(QFile::exists(program.output));  // the window was not held up
+
+  const QByteArray line = QStringLiteral("korvex: cannot open file \"%1\": No such file or directory\n")
+                              .arg(program.input)
+                              .toUtf8();
+  const QByteArray all = expected.report + line + expected.report;
+  QByteArray printed;
+  // Qt's warnings about the test's environment may come first.
+  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), printed.endsWith(all)), 10'000);
+  QCOMPARE(printed.count("korvex: "), 1);
+  close(reader);
+  QVERIFY(program.close());
+}
+
+// A file size limit below the output's and the table's size: both writes fail with a line,
+// the earlier output stays, and the program lives on.
+void RunFaultTest::aFileSizeLimitFailsTheWriteNotTheProgram() {
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));  // output 100 kB, table 400 kB
+  QVERIFY(writeFile(program.output, "earlier output"));
+  const QString console = program.dir.filePath(QStringLiteral("console.txt"));
+  program.process.setStandardOutputFile(console);
+  QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--fsize=50000")}));
+  program.press();
+  QTRY_COMPARE(program.errorLines(), 2);
+  const QString errors = program.errors();
+  QVERIFY2(errors.contains(QStringLiteral("korvex: cannot write file \"%1\": File too large\n")
+                               .arg(program.output)),
+           qPrintable(errors));
+  QVERIFY2(errors.contains(QStringLiteral("korvex: cannot print the report: File too large\n")),
+           qPrintable(errors));
+  QCOMPARE(readFile(program.output), QByteArray("earlier output"));
+  QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file
+  QVERIFY(program.close());
+}
+
+// Presses while the console is blocked hold at most a few exports, not one per press.
+void RunFaultTest::memoryStaysBoundedWhileTheConsoleIsBlocked() {
+#if defined(__SANITIZE_ADDRESS__)
+  QSKIP("AddressSanitizer keeps freed memory in quarantine: the plain build measures this");
+#endif
+  const QByteArray exported = largeExport(200'000);  // 9 MB
+  Program program;
+  QVERIFY(writeFile(program.input, exported));
+  const QString console = program.dir.filePath(QStringLiteral("console"));
+  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
+  const int reader =
+      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  QVERIFY(reader >= 0);
+  program.process.setStandardOutputFile(console);
+  QVERIFY(program.start());
+  QTest::qWait(300);
+  const qint64 atStart = peakMemory(program.process.processId());
+
+  const int presses = 12;
+  for (int press = 0; press < presses; ++press) {
+    QFile::remove(program.output);
+    program.press();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program.output), 30'000);
+  }
+  const qint64 grown = peakMemory(program.process.processId()) - atStart;
+  // An export held per press would be some 13 times its size; the bound is four exports with
+  // their rows, and the table's buffers.
+  QVERIFY2(grown < 8 * exported.size(),
+           qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
+
+  close(reader);  // the tables still waiting fail at once: Broken pipe
+  QVERIFY(program.close());
+}
+
+// Standard output left non-blocking by whoever started the program: tables are printed whole.
+void RunFaultTest::aNonBlockingConsoleGetsWholeTables() {
+  const Expected expected(largeExport(2'000));
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));
+  const QString console = program.dir.filePath(QStringLiteral("console"));
+  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
+  const int reader =
+      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  QVERIFY(reader >= 0);
+  program.process.setStandardOutputFile(console);
+  program.process.setChildProcessModifier([] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); });
+  QVERIFY(program.start());
+  program.press();
+  program.press();
+  QByteArray printed;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      [&] {
+        QThread::msleep(20);  // a slow reader: the pipe fills up between reads
+        drain(reader, printed);
+        return printed.size() >= 2 * expected.report.size();
+      }(),
+      20'000);
+  QVERIFY(printed == expected.report + expected.report);
+  close(reader);
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// An ACL on the output is kept when the output is replaced, and the group's bits with it.
+void RunFaultTest::theOutputKeepsItsAccessControlList() {
+  Program program;
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  QVERIFY(writeFile(program.output, "earlier output"));
+  QVERIFY(chmod(QFile::encodeName(program.output).constData(), 0640) == 0);
+  const auto acl = [&](const QStringList& arguments) {
+    QProcess tool;
+    tool.start(arguments.front(), arguments.mid(1) << program.output);
+    tool.waitForFinished();
+    return tool.exitCode() == 0 ? std::optional(tool.readAllStandardOutput()) : std::nullopt;
+  };
+  if (!acl({QStringLiteral("setfacl"), QStringLiteral("-m"), QStringLiteral("u:nobody:rw")})) {
+    QSKIP("no setfacl, or no ACLs on this file system");
+  }
+  const std::optional<QByteArray> before = acl({QStringLiteral("getfacl"), QStringLiteral("-c")});
+  QVERIFY(before && before->contains("user:nobody:rw-"));
+  struct stat status {};
+  QVERIFY(stat(QFile::encodeName(program.output).constData(), &status) == 0);
+  const mode_t mode = status.st_mode;
+
+  QVERIFY(program.start());
+  program.press();
+  QTRY_COMPARE(readFile(program.output), converted);
+  QCOMPARE(acl({QStringLiteral("getfacl"), QStringLiteral("-c")}), before);
+  QVERIFY(stat(QFile::encodeName(program.output).constData(), &status) == 0);
+  QCOMPARE(status.st_mode, mode);
+  QVERIFY(program.close());
 }
 
 QTEST_GUILESS_MAIN(RunFaultTest)

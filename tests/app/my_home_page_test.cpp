@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "app/my_app.h"
-#include "app/run.h"
+#include "app/runs.h"
 #include "conversion/constants.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
@@ -224,9 +224,9 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
 void MyHomePageTest::aRunWhoseWindowIsGoneIsAbandoned() {
   Harness h;
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
-  auto* context = new QObject;
-  QFuture<void> run = startRun(h.page.runSetup(), context);
-  delete context;
+  auto* runs = new Runs(h.page.runSetup());
+  QFuture<void> run = runs->press();
+  delete runs;
   QTRY_VERIFY(run.isFinished());
   QCOMPARE(h.out.report(), std::string());
   QVERIFY(!QFile::exists(h.output));

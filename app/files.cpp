@@ -1,17 +1,27 @@
-#include "app/file_error.h"
+#include "app/files.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QString>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+std::runtime_error fileError(std::string_view what, const QString& path, std::string_view reason) {
+  return std::runtime_error(std::string(what) + " file \"" +
+                            QDir::toNativeSeparators(path).toStdString() + "\": " +
+                            std::string(reason));
+}
+
 void throwFileError(std::string_view what, const QString& path, std::string_view reason) {
-  throw std::runtime_error(std::string(what) + " file \"" + path.toStdString() +
-                           "\": " + std::string(reason));
+  throw fileError(what, path, reason);
 }
 
 void throwFileError(std::string_view what, const QString& path, const QFileDevice& file) {
@@ -36,4 +46,14 @@ std::string_view specialFileName(std::filesystem::file_type type) {
     default:
       return {};
   }
+}
+
+FileId fileIdAt([[maybe_unused]] const QString& path) {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  struct stat status {};
+  if (stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+  return std::pair<unsigned long long, unsigned long long>(status.st_dev, status.st_ino);
+#endif
 }
