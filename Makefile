@@ -1,16 +1,18 @@
 # make run: install what is missing, build, start the window.
-# make test: install what is missing, build, run every test (also under ASan and UBSan), and
-# the core's tests and a whole run of a large export under ThreadSanitizer.
+# make test: install what is missing, build, run every test (also under ASan and UBSan), the
+# core's tests and a whole run of a large export under ThreadSanitizer, and make test-windows.
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
-# make test-windows: the core's tests built for 64-bit Windows and run under wine.
+# make windows: korvex.exe for 64-bit Windows, deployed (build/windows/deploy), as a ZIP and an
+# installer (build/windows/packages). make test-windows: its tests and the core's under wine,
+# the deployed program and the installer pressed on a virtual display.
 # make package: the .deb (build/package/); make package-test: check it with lintian,
 # desktop-file-validate and appstreamcli, install it with apt and start it.
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := conversion_fuzz report_fuzz
 
-.PHONY: all deps build run test test-windows bench fuzz package package-test clean
+.PHONY: all deps build run test windows test-windows bench fuzz package package-test clean
 
 all: build
 
@@ -28,12 +30,21 @@ test: deps
 	cmake --workflow --preset dev
 	cmake --workflow --preset asan
 	cmake --workflow --preset tsan
+	$(MAKE) test-windows
 
-test-windows:
+# The Qt kit for Windows is built once from Debian's source (scripts/build-qt-windows.sh, some
+# 35 minutes) into a cache outside the tree, and found there at once afterwards.
+KIT = KORVEX_QT_KIT=$$(bash scripts/build-qt-windows.sh) && export KORVEX_QT_KIT
+
+windows:
 	@bash scripts/install-deps.sh windows
-	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS)
-	bash scripts/with-wine.sh ctest --preset windows
+	@$(KIT) && cmake --preset windows && cmake --build --preset windows -j $(JOBS)
+	rm -rf build/windows/deploy build/windows/packages
+	cmake --install build/windows --prefix build/windows/deploy
+	cd build/windows && cpack -B packages
+
+test-windows: windows
+	@$(KIT) && bash scripts/with-wine.sh ctest --preset windows
 
 # Built with Debian's compiler and linker flags, all hardening on, as a Debian package is.
 package: deps

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make           # build
-  qt6-base-dev qt6-svg-dev libgl-dev   # the window (Qt 6 Widgets, Svg for its icons, Test)
+  qt6-base-dev libgl-dev               # the window (Qt 6 Widgets, Test)
   libutfcpp-dev                        # UTF-8 validation in the core
   googletest libgtest-dev libgmock-dev # unit tests
   acl                                  # the fault tests: an ACL on the output (setfacl)
@@ -16,20 +16,38 @@ packages=(
   lintian desktop-file-utils appstream # make package-test: the package's checks
 )
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 wine)  # make test-windows
+  # make windows, make test-windows: the cross compiler, apt-get source for Qt (dpkg-dev, with
+  # deb-src), the installer (nsis), and wine on a virtual display that a test can press.
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev nsis wine64 wine xvfb xauth xdotool)
 fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
   sudo=sudo
 else
   sudo=
 fi
-echo "installing: ${missing[*]}"
+
+update=
+if [ "${1:-}" = windows ] &&
+   ! grep -qsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/*; then
+  # Qt for Windows is built from Debian's source of qtbase: apt-get source needs deb-src.
+  echo "enabling Debian's source packages (deb-src)"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && $sudo sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    $sudo sed -i 's/^deb \(.*\)$/deb \1\ndeb-src \1/' /etc/apt/sources.list
+  fi
+  update=yes
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && [ -z "$update" ] && exit 0
+
 $sudo apt-get update -qq
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

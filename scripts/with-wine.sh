@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
 # Runs a command (ctest, usually) with a wine of its own for the Windows executables it starts:
 # a private prefix, booted first and its server kept up, so that each test pays milliseconds,
-# not the seconds of starting wine; the server is stopped at the end.
+# not the seconds of starting wine; the server is stopped at the end. Without a display, the
+# command runs on a virtual one (Xvfb), where the windows of the programs under test appear.
+#
+# The executables find the Qt DLLs of the kit (KORVEX_QT_KIT) and the MinGW runtime through
+# WINEPATH, and Qt's plugins through QT_PLUGIN_PATH, as a deployed korvex.exe finds them
+# beside itself.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
 export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
 export WINEDEBUG=-all
 export LANG=C.UTF-8   # non-ASCII file names
 wine_dir=/usr/lib/wine
 [ -x "$wine_dir/wine64" ] || { echo "with-wine.sh: wine64 is not installed" >&2; exit 1; }
 mkdir -p "$WINEPREFIX"
+
+dirs=()
+if [ -n "${KORVEX_QT_KIT:-}" ]; then
+  dirs+=("$KORVEX_QT_KIT/bin")
+  export QT_PLUGIN_PATH="Z:$KORVEX_QT_KIT/plugins"
+fi
+for dll in libstdc++-6.dll libwinpthread-1.dll; do
+  dirs+=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)")")
+done
+WINEPATH=$(printf 'Z:%s;' "${dirs[@]}")
+export WINEPATH
 
 "$wine_dir/wineserver" -p
 trap '"$wine_dir/wineserver" -k 2>/dev/null || true' EXIT

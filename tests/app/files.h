@@ -18,6 +18,6 @@ inline QByteArray readFile(const QString& path) {
 }
 
 /// Returns the bytes of the file `name` in tests/data.
-inline QByteArray fixture(const char* name) {
-  return readFile(QStringLiteral(KORVEX_TEST_DATA "/") + name);
+inline QByteArray fixture(const QByteArray& name) {
+  return readFile(QStringLiteral(KORVEX_TEST_DATA "/") + QString::fromUtf8(name));
 }

@@ -47,6 +47,7 @@ class MyHomePageTest : public QObject {
   void theIconsAreDrawnForThePixelDensity();
   void theButtonIsNamedAndWorksFromTheKeyboard();
   void theProgramUsesTheFixedPaths();
+  void aPressConvertsTheExportAndPrintsTheReport_data();
   void aPressConvertsTheExportAndPrintsTheReport();
   void twoQuickPressesGiveTwoIdenticalReports();
   void aFailedRunWritesNothingAndTheNextRunWorks_data();
@@ -128,12 +129,22 @@ void MyHomePageTest::theProgramUsesTheFixedPaths() {
       QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv"));
 }
 
+// The expected files are what the program saves and prints on Linux: the Windows build, which
+// runs these tests under wine, must give the same bytes.
+void MyHomePageTest::aPressConvertsTheExportAndPrintsTheReport_data() {
+  QTest::addColumn<QByteArray>("name");
+  QTest::newRow("the example") << QByteArray("export");
+  QTest::newRow("300 rows of accented, CJK and non-BMP cells") << QByteArray("wide-export");
+}
+
 void MyHomePageTest::aPressConvertsTheExportAndPrintsTheReport() {
+  QFETCH(QByteArray, name);
   Harness h;
-  QVERIFY(writeFile(h.input, fixture("export.tsv")));
+  QVERIFY(writeFile(h.input, fixture(name + ".tsv")));
   h.press();
-  QTRY_COMPARE(h.out.report(), expectedReport);
-  QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
+  QTRY_COMPARE(h.out.report(),
+               (QByteArray("\n") + fixture(name + "-report.txt") + '\n').toStdString());
+  QTRY_COMPARE(readFile(h.output), fixture(name + "-converted.tsv"));
   QCOMPARE(h.out.errors(), std::string());
 }
 

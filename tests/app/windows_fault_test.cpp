@@ -1,0 +1,147 @@
+// Faults of Windows's own, tried on the run under wine: another program holding the output or
+// the input open, a read-only output file, a drive that does not exist. Each failure leaves one
+// line naming the path as Windows users write it, the earlier output as it was, and a program
+// whose next press works.
+
+#ifndef NOMINMAX  // MinGW's C++ library defines it already
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <QDir>
+#include <QFutureSynchronizer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/runs.h"
+#include "tests/app/captured_console.h"
+#include "tests/app/files.h"
+
+namespace {
+
+const QByteArray converted = fixture("export-converted.tsv");
+const std::string report = (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
+
+// Runs in a fresh directory, with their report and errors caught in strings.
+struct Harness {
+  QTemporaryDir dir;
+  QString input = dir.filePath(QStringLiteral("export.tsv"));
+  QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
+  CapturedConsole out;
+
+  Harness() {
+    if (!writeFile(input, fixture("export.tsv"))) qFatal("cannot write the test input");
+  }
+
+  // Presses once and waits until the press is answered, save included.
+  void press() {
+    Runs runs(RunSetup{input, output, out.console()});
+    QFuture<void> answered = runs.press();
+    QTRY_VERIFY_WITH_TIMEOUT(answered.isFinished(), 10'000);
+  }
+};
+
+// Opens `path` as another program would, sharing nothing with anyone, until destroyed.
+class HeldFile {
+ public:
+  HeldFile(const QString& path, DWORD access)
+      : m_handle(CreateFileW(reinterpret_cast<const wchar_t*>(
+                                 QDir::toNativeSeparators(path).utf16()),
+                             access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() { release(); }
+  bool held() const { return m_handle != INVALID_HANDLE_VALUE; }
+  void release() {
+    if (held()) CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE m_handle;
+};
+
+bool isLineFor(const std::string& errors, const char* what, const QString& path) {
+  const QString start = QStringLiteral("korvex: %1 file \"%2\": ")
+                            .arg(QLatin1String(what), QDir::toNativeSeparators(path));
+  const QString text = QString::fromStdString(errors);
+  return text.startsWith(start) && text.count('\n') == 1 && text.size() > start.size() + 1;
+}
+
+}  // namespace
+
+class WindowsFaultTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void anOutputHeldOpenKeepsTheEarlierOutput();
+  void anInputHeldOpenForWritingEndsTheRun();
+  void aReadOnlyOutputKeepsTheEarlierOutput();
+  void aDriveThatDoesNotExistEndsTheRun();
+};
+
+// A spreadsheet keeps the converted export open: the save fails with a line, the table is
+// still printed, and the press after it is closed saves.
+void WindowsFaultTest::anOutputHeldOpenKeepsTheEarlierOutput() {
+  Harness h;
+  QVERIFY(writeFile(h.output, "earlier output"));
+  HeldFile held(h.output, GENERIC_READ);
+  QVERIFY(held.held());
+  h.press();
+  QVERIFY2(isLineFor(h.out.errors(), "cannot write", h.output), h.out.errors().c_str());
+  QCOMPARE(h.out.report(), report);
+  held.release();
+  QCOMPARE(readFile(h.output), QByteArray("earlier output"));
+  QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file
+
+  h.press();
+  QCOMPARE(readFile(h.output), converted);
+  QCOMPARE(h.out.errorLines(), 1);
+}
+
+void WindowsFaultTest::anInputHeldOpenForWritingEndsTheRun() {
+  Harness h;
+  HeldFile held(h.input, GENERIC_WRITE);
+  QVERIFY(held.held());
+  h.press();
+  QVERIFY2(isLineFor(h.out.errors(), "cannot open", h.input), h.out.errors().c_str());
+  QVERIFY(!QFile::exists(h.output));
+  held.release();
+  h.press();
+  QCOMPARE(readFile(h.output), converted);
+  QCOMPARE(h.out.report(), report);
+}
+
+void WindowsFaultTest::aReadOnlyOutputKeepsTheEarlierOutput() {
+  Harness h;
+  QVERIFY(writeFile(h.output, "earlier output"));
+  QVERIFY(QFile::setPermissions(h.output, QFile::ReadOwner | QFile::ReadUser));
+  h.press();
+  QVERIFY2(isLineFor(h.out.errors(), "cannot write", h.output), h.out.errors().c_str());
+  QCOMPARE(h.out.report(), report);
+  QCOMPARE(readFile(h.output), QByteArray("earlier output"));
+  QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);
+  QVERIFY(QFile::setPermissions(h.output, QFile::ReadOwner | QFile::WriteOwner));
+}
+
+void WindowsFaultTest::aDriveThatDoesNotExistEndsTheRun() {
+  Harness h;
+  // The last letter that no drive of this machine uses.
+  const DWORD drives = GetLogicalDrives();
+  char letter = 'Z';
+  while (letter > 'C' && (drives & (1u << (letter - 'A')))) --letter;
+  QVERIFY(letter > 'C');
+  const QString missing = QStringLiteral("%1:/korvex/export.tsv").arg(QLatin1Char(letter));
+
+  h.input = missing;
+  h.press();
+  QVERIFY2(isLineFor(h.out.errors(), "cannot open", missing), h.out.errors().c_str());
+
+  Harness saving;
+  saving.output = missing;
+  saving.press();
+  QVERIFY2(isLineFor(saving.out.errors(), "cannot write", missing), saving.out.errors().c_str());
+  QCOMPARE(saving.out.report(), report);
+}
+
+QTEST_GUILESS_MAIN(WindowsFaultTest)
+#include "windows_fault_test.moc"

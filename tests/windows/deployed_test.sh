@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The deployed korvex.exe, pressed under wine on the virtual display with nothing of the host
+# arranged for it: a fresh wine prefix, the program copied to drive C: and started from there,
+# its export in C:\home\tivro\Downloads. What it saves and prints must be the Linux program's
+# bytes (tests/data), on the example export and on one of accented, CJK and non-BMP cells.
+# usage: deployed_test.sh DEPLOYED_FOLDER TEST_DATA
+set -euo pipefail
+deployed=$1
+data=$2
+source "$(dirname "$0")/wine_window.sh"
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix
+unset WINEPATH QT_PLUGIN_PATH  # the program finds Qt and the MinGW runtime beside itself only
+trap '"${wine%64}server64" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+"$wine" wineboot < /dev/null > /dev/null 2>&1
+cp -r "$deployed" "$WINEPREFIX/drive_c/korvex"
+downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
+input=$downloads/QEL_2021-07-29_20-13-17.tsv
+output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
+mkdir -p "$downloads"
+out=$work/stdout
+err=$work/stderr
+
+start_korvex 'C:\korvex\bin\korvex.exe' "$out" "$err"
+
+# No export yet: one line on standard error, with the path as Windows writes it; the window stays.
+press
+wait_for 20 grep -q '^korvex: ' "$err" || fail "no error line for a missing export"
+expected='korvex: cannot open file "C:\home\tivro\Downloads\QEL_2021-07-29_20-13-17.tsv": '
+line=$(grep '^korvex: ' "$err")
+[ "$(grep -c '^korvex: ' "$err")" -eq 1 ] && [[ "$line" == "$expected"* ]] \
+  || fail "error line: $line"
+kill -0 "$korvex_pid" || fail "korvex.exe ended after a failed press"
+echo "missing export: $line"
+
+# pressed TIMES NAME: presses TIMES times in quick succession on the export NAME of the test
+# data, then checks the output and the TIMES reports printed since, byte for byte.
+pressed() {
+  local times=$1 name=$2
+  cp "$data/$name.tsv" "$input"
+  rm -f "$output"
+  local before
+  before=$(stat -c %s "$out")
+  for ((i = 0; i < times; i++)); do press; done
+  { printf '\n'; cat "$data/$name-report.txt"; printf '\n'; } > "$work/report"
+  local want=$(($(stat -c %s "$work/report") * times))
+  wait_for 30 bash -c "[ -f '$output' ] && [ \$(stat -c %s '$out') -ge $((before + want)) ]" \
+    || fail "$name: no output or report within 30 s"
+  cmp "$output" "$data/$name-converted.tsv" || fail "$name: the output differs from Linux's"
+  for ((i = 0; i < times; i++)); do cat "$work/report"; done > "$work/reports"
+  tail -c +$((before + 1)) "$out" | cmp - "$work/reports" || fail "$name: the report differs from Linux's"
+  echo "$name: $times press(es), output $(stat -c %s "$output") bytes and report $want bytes as on Linux"
+}
+pressed 1 export
+pressed 1 wide-export
+pressed 2 export
+[ "$(grep -c '^korvex: ' "$err")" -eq 1 ] || fail "unexpected error lines: $(cat "$err")"
+
+close_korvex
+echo "closing the window ended korvex.exe with status 0"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The installer under wine: installs silently (/S) into a fresh prefix with a Start-menu
+# entry, the installed program starts and saves and prints one press as on Linux, and the
+# uninstaller removes the program and its entry.
+# usage: installer_test.sh INSTALLER TEST_DATA
+set -euo pipefail
+installer=$1
+data=$2
+source "$(dirname "$0")/wine_window.sh"
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix
+unset WINEPATH QT_PLUGIN_PATH
+trap '"${wine%64}server64" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+"$wine" wineboot < /dev/null > /dev/null 2>&1
+
+"$wine" "$installer" /S < /dev/null > /dev/null 2>&1
+home="$WINEPREFIX/drive_c/Program Files/korvex"
+wait_for 60 test -f "$home/bin/korvex.exe" || fail "nothing installed in C:\\Program Files\\korvex"
+entry_of() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/korvex/korvex.lnk' | head -1; }
+[ -n "$(entry_of)" ] || fail "no Start-menu entry"
+echo "installed: $(cd "$home" && find . -type f | wc -l) files, Start-menu entry $(entry_of | sed "s|$WINEPREFIX/||")"
+
+downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
+mkdir -p "$downloads"
+cp "$data/export.tsv" "$downloads/QEL_2021-07-29_20-13-17.tsv"
+output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
+start_korvex 'C:\Program Files\korvex\bin\korvex.exe' "$work/stdout" "$work/stderr"
+press
+wait_for 30 test -f "$output" || fail "the installed program saved nothing"
+cmp "$output" "$data/export-converted.tsv" || fail "the installed program's output differs"
+{ printf '\n'; cat "$data/export-report.txt"; printf '\n'; } > "$work/report"
+wait_for 10 cmp -s "$work/stdout" "$work/report" || fail "the installed program's report differs"
+close_korvex
+echo "the installed program saved and printed one press as on Linux"
+
+"$wine" "$home/Uninstall.exe" /S < /dev/null > /dev/null 2>&1
+# The uninstaller copies itself elsewhere and goes on from there.
+wait_for 60 test ! -e "$home/bin/korvex.exe" || fail "the uninstaller left korvex.exe"
+wait_for 10 test -z "$(entry_of)" || fail "the uninstaller left the Start-menu entry"
+echo "uninstalled: program and Start-menu entry removed"

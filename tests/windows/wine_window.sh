@@ -1,0 +1,43 @@
+# Helpers for the tests of the Windows program under wine, sourced by them: start korvex.exe on
+# the virtual display, press its Run button, close its window. They need DISPLAY, WINEPREFIX
+# and xdotool.
+
+title="KORVEX - patch QEL export covidscherm"
+wine=/usr/lib/wine/wine64
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails after SECONDS.
+wait_for() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+# start_korvex EXE OUT ERR: starts EXE from drive C:, so that its fixed paths name
+# C:\home\tivro\Downloads, with its standard output and error in OUT and ERR; waits for its
+# window and sets korvex_pid and korvex_window.
+start_korvex() {
+  (cd "$WINEPREFIX/drive_c" && exec "$wine" "$1" > "$2" 2> "$3" < /dev/null) &
+  korvex_pid=$!
+  korvex_window=""
+  find_window() { korvex_window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$korvex_window" ]; }
+  wait_for 60 find_window || fail "no window titled \"$title\" within 60 s"
+}
+
+# press: presses Run as a user at the keyboard would: Tab to the button, then Space.
+press() {
+  xdotool windowfocus --sync "$korvex_window" 2>/dev/null || true
+  xdotool key --window "$korvex_window" Tab space
+}
+
+# close_korvex: closes the window (Alt+F4) and checks that the program then ends, with status 0.
+close_korvex() {
+  xdotool key --window "$korvex_window" alt+F4
+  local status=0
+  wait_for 20 bash -c "! kill -0 $korvex_pid 2>/dev/null" || fail "korvex.exe still runs 20 s after its window was closed"
+  wait "$korvex_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "korvex.exe ended with status $status"
+}
