@@ -97,7 +97,7 @@ void Console::writeReport(const Run& run, int tables) const {
       throw std::runtime_error("cannot print the report: " + e.code().message());
     }
   };
-  const report::Table table(run.rows().size(), run.rows().rows());  // rejects no rows
+  const report::Table table(run.conversion().size(), run.conversion().rows());  // rejects no rows
   for (int i = 0; i < tables; ++i) {
     out("\n");
     table.write(out);

@@ -25,7 +25,7 @@ struct SaveJob {
   void absorb(SaveJob&& /*older*/) {}
   void operator()() const {
     try {
-      saveOutput(run->setup().outputPath, run->rows());
+      saveOutput(run->setup().outputPath, run->conversion());
     } catch (const std::bad_alloc&) {
       run->setup().console->printFailure(
           std::make_exception_ptr(fileError("cannot write", run->setup().outputPath,
@@ -77,7 +77,7 @@ void Run::takePresses(Run& other) {
 
 void Run::convert(InputText input) {
   m_input = std::move(input);
-  m_rows.emplace(conversion::convertExport(m_input.text()));
+  m_conversion.emplace(conversion::convertExport(m_input.text()));
 }
 
 void saveAndReport(const std::shared_ptr<const Run>& run) {

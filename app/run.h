@@ -51,14 +51,14 @@ class Run {
   /// Converts `input`, which the run keeps. Throws the conversion's errors.
   void convert(InputText input);
 
-  /// Returns the rows that convert() kept.
-  const conversion::Conversion& rows() const { return *m_rows; }
+  /// Returns what convert() made: the rows it kept.
+  const conversion::Conversion& conversion() const { return *m_conversion; }
 
  private:
   const RunSetup m_setup;
   std::vector<QPromise<void>> m_presses;
   InputText m_input;
-  std::optional<conversion::Conversion> m_rows;  // views of m_input, so declared after it
+  std::optional<conversion::Conversion> m_conversion;  // views of m_input: declared after it
 };
 
 /// Hands a converted run to the program's one save thread and to its console, side by side.
