@@ -1,9 +1,10 @@
 #pragma once
-// The one scanner of export text: what each byte of a block of 64 is, a bit per byte. Fields
-// and cells are short, so rather than search for each tab, the tabs of 64 bytes are marked at
-// once and fields are read off the marks; the same pass marks the bytes that count for a
-// cell's width in UTF-16 units. Measured: BM_ReportTable/1000000 437 -> 327 ms with the marks
-// (korvex_bench_core), and 382 -> 270 ms with the widths read off them in the same pass.
+// The one scanner of export text: bit masks of a block of 64 bytes, bit k for byte k (SSE2
+// compares and movemask). Fields and cells are short, so rather than search for each tab, a
+// 64-bit mask of the block's tabs is made at once and fields are read off it; the same pass
+// makes the masks of the bytes that count for a cell's width in UTF-16 units. Measured:
+// BM_ReportTable/1000000 437 -> 327 ms with the tab masks (korvex_bench_core), and 382 -> 270
+// ms with the widths read off their masks in the same pass.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
-// Text read eight bytes at a time, a byte's test kept in its high bit: fields are short, and
-// a loop per byte or a library call per field would cost more than the work itself.
+// SWAR (SIMD within a register): text read eight bytes at a time as one 64-bit word, each
+// byte lane's test result kept in the lane's high bit. Fields are short, and a loop per byte
+// or a library call per field would cost more than the work itself.
 
 #include <bit>
 #include <cstddef>

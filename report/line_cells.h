@@ -17,8 +17,8 @@ namespace report {
 
 /// Calls visit(column, cell, width) for every cell of `row` in order, where `width` is the
 /// cell's utf16Length. Rather than cut the line into fields and then read every cell again for
-/// its width, the tabs of 64 bytes are marked at once together with the bytes that count for
-/// the widths, and both are read off the marks.
+/// its width, one pass makes bit masks of a 64-byte block's tabs and of the bytes that count
+/// for the widths, and both are read off the masks.
 template <typename Visit>
 void forEachCell(const base::LineRow& row, const Visit& visit) {
   const std::string_view line = row.line;
@@ -38,7 +38,7 @@ void forEachCell(const base::LineRow& row, const Visit& visit) {
     // UTF-8, as for utf16Length.
     const std::uint64_t noUnit = masks.continuations & ~(masks.fourByteLeads << 1 | leadBefore);
     leadBefore = masks.fourByteLeads >> 63;
-    std::uint64_t cellBits = ~std::uint64_t{0};  // the current cell's bytes in this block, and on
+    std::uint64_t cellBits = ~std::uint64_t{0};  // mask: the cell's bytes to the block's end
     for (std::uint64_t tabs = masks.tabs; tabs != 0; tabs &= tabs - 1) {
       const auto bit = static_cast<std::size_t>(std::countr_zero(tabs));
       const std::size_t tab = block + bit;

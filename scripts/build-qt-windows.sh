@@ -28,6 +28,8 @@ features_off=(
   freetype fontconfig                           # Windows renders fonts itself
   jpeg gif                                      # the icon is an .ico
   zstd                                          # no compressed resources
+  tabletevent                                   # pen tablets need Wintab's header, which
+                                                # Debian's source leaves out for its licence
   pkg_config androiddeployqt                    # nothing of the host's libraries is wanted
 )
 options=(
