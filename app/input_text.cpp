@@ -12,10 +12,9 @@
 #include "app/files.h"
 
 void InputText::reserve(std::size_t capacity) {
-  // Not zeroed: read over. Without exceptions, so that AddressSanitizer too lets a failed
+  // Not zeroed: read over. Through malloc, so that AddressSanitizer too lets a failed
   // allocation of an input too large be told as such, rather than abort the program.
-  std::unique_ptr<char[]> data(new (std::nothrow) char[capacity]);
-  if (!data) throw std::bad_alloc();
+  base::LargeBuffer data = base::allocateLargeBuffer(capacity);
   if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
   m_data = std::move(data);
   m_capacity = capacity;

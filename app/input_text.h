@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "base/large_block.h"
+
 /// The bytes of a file, read whole. The block never moves, so views into it stay valid for
 /// the object's lifetime.
 class InputText {
@@ -18,7 +20,7 @@ class InputText {
   std::string_view text() const { return {m_data.get(), m_size}; }
 
  private:
-  std::unique_ptr<char[]> m_data;
+  base::LargeBuffer m_data;
   std::size_t m_size = 0;
   std::size_t m_capacity = 0;
 

@@ -48,8 +48,11 @@ Conversion selectRows(std::string_view text) {
 
   const std::size_t neededFields = decidingFields(columns);
 
-  // Lines are decided one by one; only the kept ones are remembered, with their patch.
+  // Lines are decided one by one; only the kept ones are remembered, with their patch. The
+  // list is sized once for every line, rather than grown by doubling through fresh memory:
+  // BM_CONVERT_FIGURE.
   Conversion::Lines kept;
+  kept.reserve(base::countLines(text));
   start = 0;
   for (std::size_t line = 0; start != text.npos; ++line) {
     const std::string_view lineText = base::nextLine(text, start);

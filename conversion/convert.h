@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/large_block.h"
 #include "base/rows.h"
 #include "conversion/locate.h"
 #include "conversion/patch.h"
@@ -22,7 +23,7 @@ class Conversion {
     std::string_view text;
     const ScreenValues* values;
   };
-  using Lines = std::vector<KeptLine>;
+  using Lines = std::vector<KeptLine, base::LargeBlockAllocator<KeptLine>>;
 
   Conversion(Lines lines, Columns columns);
 

@@ -1,5 +1,7 @@
 #include "report/table.h"
 
+#include "base/large_block.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -142,11 +144,10 @@ void Table::write(const base::TextSink& out) const {
       std::clamp<std::size_t>((split ? threadBlockBytes : chunkBytes) / m_maxLineBytes, 1, rest);
   const std::size_t parts =
       split && blockRows > 1 ? std::min(threadCount(), (rest + blockRows - 1) / blockRows) : 1;
-  std::vector<std::unique_ptr<char[]>> buffers;
+  std::vector<base::LargeBuffer> buffers;
   for (std::size_t p = 0; p < parts; ++p) {
     // Not initialised: the pages of an unusually long line's room are touched only if used.
-    buffers.push_back(
-        std::make_unique_for_overwrite<char[]>(blockRows * m_maxLineBytes + fillSlack));
+    buffers.push_back(base::allocateLargeBuffer(blockRows * m_maxLineBytes + fillSlack));
   }
   char* const first = buffers[0].get();
   out({first, static_cast<std::size_t>(writeRow(first, m_rowAt(0)) - first)});
