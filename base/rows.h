@@ -1,6 +1,7 @@
 #pragma once
 // The rows of an export: fields are views into the text they were cut from, or constants.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -22,7 +23,8 @@ using Row = std::vector<std::string_view>;
 /// cut and read it in the same pass.
 struct LineRow {
   struct Replacement {
-    std::size_t field = std::numeric_limits<std::size_t>::max();  // none
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t field = none;
     std::string_view text;
   };
   std::string_view line;
@@ -34,6 +36,16 @@ struct LineRow {
     if (replaced[1].field == index) return &replaced[1].text;
     if (replaced[0].field == index) return &replaced[0].text;
     return nullptr;
+  }
+
+  /// Returns how many fields from the line's start hold every replaced one: 0 where none is
+  /// replaced.
+  std::size_t fieldsToReplacements() const {
+    std::size_t fields = 0;
+    for (const Replacement& r : replaced) {
+      if (r.field != Replacement::none) fields = std::max(fields, r.field + 1);
+    }
+    return fields;
   }
 };
 

@@ -2,7 +2,10 @@
 # Times one whole korvex run (read, convert, safe save, report to /dev/null) against
 # `cat IN > OUT` and against the same conversion in mawk, the fastest awk, in the C locale and
 # after a UTF-8 check of the input (iconv), as korvex checks it; runs alternate, warm cache.
-# A copy that also syncs the file to disk, as the safe save does, is timed for comparison.
+# Two floors are timed for comparison: a copy that also syncs the file to disk, as the safe
+# save does (`cat; sync`), and the same through one buffer of the whole file (`dd bs=<size>;
+# sync`), which shows what holding the export in fresh memory costs apart from korvex's own
+# work. Minor page faults and system time are shown beside wall time.
 # Then both convert an export with wide, mostly non-ASCII cells, a tenth of the rows, whose
 # report is several times the export.
 # Usage: bench/compare.sh [ROWS [COLUMNS [RUNS]]]   (default 1000000 40 5)
@@ -35,11 +38,12 @@ awk_convert() {
 export -f awk_convert
 export here
 
-# measure NAME COMMAND...: runs it once, appends "seconds kilobytes" to $work/NAME.times.
+# measure NAME COMMAND...: runs it once, appends "seconds kilobytes minor-faults system-seconds"
+# to $work/NAME.times.
 # Every run starts with nothing left to write back.
 measure() {
   local name=$1; shift
-  /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" > /dev/null 2> "$work/$name.err" \
+  /usr/bin/time -f '%e %M %R %S' -o "$work/time.out" "$@" > /dev/null 2> "$work/$name.err" \
     || { echo "compare.sh: $name failed:" >&2; cat "$work/$name.err" >&2; exit 1; }
   cat "$work/time.out" >> "$work/$name.times"
   sync  # untimed: the next run does not share the disk with this one's write-back
@@ -63,6 +67,8 @@ sync
 for _ in $(seq "$runs"); do
   measure cat sh -c 'cat "$1" > "$2"' sh "$input" "$work/out-cat.tsv"
   measure synced sh -c 'cat "$1" > "$2" && sync -d "$2"' sh "$input" "$work/out-synced.tsv"
+  measure dd sh -c 'dd if="$1" of="$2" bs="$3" status=none && sync -d "$2"' sh "$input" \
+    "$work/out-dd.tsv" "$(stat -c %s "$input")"
   measure korvex-tenth "$bin/korvex_bench_run" "$small" "$work/out-small.tsv"
   measure korvex "$bin/korvex_bench_run" "$input" "$work/out-korvex.tsv"
   measure awk bash -c 'awk_convert "$1"' bash "$input"
@@ -78,6 +84,7 @@ cmp -s "$work/out-awk.tsv" "$work/out-korvex.tsv" && cmp -s "$work/out-awk-wide.
 
 cat_s=$(column_of 1 cat | median)
 synced_s=$(column_of 1 synced | median)
+dd_s=$(column_of 1 dd | median)
 korvex_s=$(column_of 1 korvex | median)
 tenth_s=$(column_of 1 korvex-tenth | median)
 awk_s=$(column_of 1 awk | median)
@@ -87,21 +94,31 @@ awk_wide_s=$(column_of 1 awk-wide | median)
 wide_kb=$(( $(stat -c %s "$wide") / 1024 ))
 report_kb=$(( $(stat -c %s "$work/report-wide.txt") / 1024 ))
 
+# row NAME LABEL: the medians of a measured command: wall time, peak memory, minor faults,
+# system time.
+row() {
+  printf '%-30s %7s s %6s MiB %8s faults %6s s sys\n' "$2" "$(column_of 1 "$1" | median)" \
+    "$(( $(column_of 2 "$1" | median) / 1024 ))" "$(column_of 3 "$1" | median)" \
+    "$(column_of 4 "$1" | median)"
+}
 echo "input: $rows rows x $columns columns, $((size_kb / 1024)) MiB; $(nproc) cores; median of $runs runs"
-printf '%-28s %8s s  %8s MiB\n' "cat IN > OUT" "$cat_s" "$(( $(column_of 2 cat | median) / 1024 ))"
-printf '%-28s %8s s  %8s MiB\n' "cat, then sync -d OUT" "$synced_s" "$(( $(column_of 2 synced | median) / 1024 ))"
-printf '%-28s %8s s  %8s MiB\n' "korvex (report to /dev/null)" "$korvex_s" "$((korvex_kb / 1024))"
-printf '%-28s %8s s  %8s MiB\n' "mawk conversion (no report)" "$awk_s" "$(( $(column_of 2 awk | median) / 1024 ))"
-awk -v c="$cat_s" -v y="$synced_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" 'BEGIN {
+row cat "cat IN > OUT"
+row synced "cat, then sync -d OUT"
+row dd "dd bs=<file size>, then sync"
+row korvex "korvex (report to /dev/null)"
+row korvex-tenth "korvex, a tenth of the rows"
+row awk "mawk conversion (no report)"
+awk -v c="$cat_s" -v y="$synced_s" -v d="$dd_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" 'BEGIN {
   printf "korvex / cat:           %6.2f\n", k / c
   printf "korvex / synced cat:    %6.2f\n", k / y
+  printf "korvex / synced dd:     %6.2f\n", k / d
   printf "mawk / korvex:          %6.2f\n", a / k
   printf "peak memory / input:    %6.2f\n", m / s
   printf "10x rows / time ratio:  %6.2f  (%s s for a tenth of the rows)\n", k / t, t
 }'
 echo "wide cells: $((rows / 10)) rows x $columns columns, $((wide_kb / 1024)) MiB; report $((report_kb / 1024)) MiB"
-printf '%-28s %8s s  %8s MiB\n' "korvex" "$wide_s" "$(( $(column_of 2 korvex-wide | median) / 1024 ))"
-printf '%-28s %8s s  %8s MiB\n' "mawk conversion (no report)" "$awk_wide_s" "$(( $(column_of 2 awk-wide | median) / 1024 ))"
+row korvex-wide "korvex"
+row awk-wide "mawk conversion (no report)"
 awk -v k="$wide_s" -v a="$awk_wide_s" -v r="$report_kb" -v s="$wide_kb" 'BEGIN {
   printf "report / export:        %6.2f\n", r / s
   printf "mawk / korvex:          %6.2f\n", a / k

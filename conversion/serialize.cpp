@@ -10,10 +10,8 @@ namespace conversion {
 void appendRow(std::string& text, const base::LineRow& row) {
   const std::string_view line = row.line;
   // The line is copied in runs around the replaced fields rather than field by field (the
-  // save of a 1M-row export: 61 ms against 296 ms), and
-  // walked only up to the last of them: `walked` fields, 0 where none is replaced (the index
-  // of none is the largest size_t, and one more wraps to 0).
-  const std::size_t walked = std::max(row.replaced[0].field + 1, row.replaced[1].field + 1);
+  // save of a 1M-row export: 61 ms against 296 ms), and walked only up to the last of them.
+  const std::size_t walked = row.fieldsToReplacements();
   std::size_t copied = 0;  // the end of what is in `text`
   if (walked > 0) {
     base::forEachField(line, [&](std::size_t index, std::size_t begin, std::size_t end) {
