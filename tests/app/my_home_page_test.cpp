@@ -119,14 +119,21 @@ void MyHomePageTest::theButtonIsNamedAndWorksFromTheKeyboard() {
   QTRY_COMPARE(h.out.report(), expectedReport);
 }
 
+// On Windows the fixed paths name the current drive ("C:/home/..."), so that no layer below
+// takes them for paths of another system.
 void MyHomePageTest::theProgramUsesTheFixedPaths() {
   const auto page = MyApp().build();
   QCOMPARE(page->title(), MyApp::title());
+#ifdef _WIN32
+  const QString drive = QDir::currentPath().left(2);
+#else
+  const QString drive;
+#endif
   QCOMPARE(page->runSetup().inputPath,
-           QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17.tsv"));
-  QCOMPARE(
-      page->runSetup().outputPath,
-      QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv"));
+           drive + QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17.tsv"));
+  QCOMPARE(page->runSetup().outputPath,
+           drive + QStringLiteral(
+                       "/home/tivro/Downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv"));
 }
 
 // The expected files are what the program saves and prints on Linux: the Windows build, which
