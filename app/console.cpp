@@ -69,8 +69,7 @@ Console::Console(base::TextSink report, base::TextSink errors)
     : m_report(std::move(report)), m_errors(std::move(errors)) {}
 
 bool Console::Job::replaces(const Job& older) const {
-  return tables > 0 && older.tables > 0 &&
-         older.run->setup().inputPath == run->setup().inputPath &&
+  return tables > 0 && older.tables > 0 && older.run->setup().inputPath == run->setup().inputPath &&
          older.run->setup().outputPath == run->setup().outputPath;
 }
 

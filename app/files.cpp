@@ -16,8 +16,8 @@
 
 std::runtime_error fileError(std::string_view what, const QString& path, std::string_view reason) {
   return std::runtime_error(std::string(what) + " file \"" +
-                            QDir::toNativeSeparators(path).toStdString() + "\": " +
-                            std::string(reason));
+                            QDir::toNativeSeparators(path).toStdString() +
+                            "\": " + std::string(reason));
 }
 
 void throwFileError(std::string_view what, const QString& path, std::string_view reason) {

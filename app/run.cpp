@@ -28,8 +28,8 @@ struct SaveJob {
       saveOutput(run->setup().outputPath, run->conversion());
     } catch (const std::bad_alloc&) {
       run->setup().console->printFailure(
-          std::make_exception_ptr(fileError("cannot write", run->setup().outputPath,
-                                            "not enough memory")),
+          std::make_exception_ptr(
+              fileError("cannot write", run->setup().outputPath, "not enough memory")),
           run);
     } catch (...) {
       run->setup().console->printFailure(std::current_exception(), run);

@@ -71,9 +71,9 @@ void Runs::readEnded(const std::shared_ptr<Run>& run, QFuture<InputText> read) {
     run->convert(read.takeResult());  // takeResult() rethrows the read's error
     saveAndReport(run);
   } catch (const std::bad_alloc&) {
-    m_setup.console->printFailure(
-        std::make_exception_ptr(fileError("cannot convert", m_setup.inputPath, "not enough memory")),
-        run);
+    m_setup.console->printFailure(std::make_exception_ptr(fileError(
+                                      "cannot convert", m_setup.inputPath, "not enough memory")),
+                                  run);
   } catch (...) {
     m_setup.console->printFailure(std::current_exception(), run);
   }

@@ -16,7 +16,8 @@ std::size_t countLines(std::string_view text) {
   std::size_t lines = 1;
   const char* const end = text.data() + text.size();
   for (const char* at = text.data(); at != end; ++at, ++lines) {
-    at = static_cast<const char*>(std::memchr(at, lineSeparator, static_cast<std::size_t>(end - at)));
+    at = static_cast<const char*>(
+        std::memchr(at, lineSeparator, static_cast<std::size_t>(end - at)));
     if (at == nullptr) break;
   }
   return lines;

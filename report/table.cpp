@@ -1,7 +1,5 @@
 #include "report/table.h"
 
-#include "base/large_block.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/large_block.h"
 #include "base/words.h"
 #include "report/cell.h"
 #include "report/line_cells.h"

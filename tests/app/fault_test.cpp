@@ -171,7 +171,8 @@ bool writeToFifo(const QString& path, const QByteArray& bytes) {
   if (fd < 0) return false;
   qsizetype at = 0;
   while (at < bytes.size()) {
-    const ssize_t written = write(fd, bytes.constData() + at, static_cast<std::size_t>(bytes.size() - at));
+    const ssize_t written =
+        write(fd, bytes.constData() + at, static_cast<std::size_t>(bytes.size() - at));
     if (written <= 0) break;
     at += written;
   }
@@ -189,7 +190,8 @@ void drain(int fd, QByteArray& to) {
 // Returns the peak resident memory of process `pid` in bytes (VmHWM).
 qint64 peakMemory(qint64 pid) {
   for (const QByteArray& line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
   }
   return -1;
 }
@@ -640,17 +642,15 @@ void RunFaultTest::noThreadEndsTheRunWithALine() {
   program.press();
   program.press();
   QTRY_COMPARE(program.errorLines(), 2);
-  QVERIFY2(
-      isErrorLines(program.errors(),
-                   QStringLiteral("cannot read file \"%1\": cannot start a thread: Resource "
-                                  "temporarily unavailable")
-                       .arg(program.input),
-                   2),
-      qPrintable(program.errors()));
+  QVERIFY2(isErrorLines(program.errors(),
+                        QStringLiteral("cannot read file \"%1\": cannot start a thread: Resource "
+                                       "temporarily unavailable")
+                            .arg(program.input),
+                        2),
+           qPrintable(program.errors()));
   QVERIFY(program.close());
   QVERIFY(!QFile::exists(program.output));
 }
-
 
 // Two presses on a FIFO, then one writer: the export is read by one run, whole, and never
 // shared out in pieces between two reads.
@@ -756,9 +756,10 @@ void RunFaultTest::anErrorLineWaitsForTheConsoleNotTheWindow() {
   program.press();
   QTRY_VERIFY(QFile::exists(program.output));  // the window was not held up
 
-  const QByteArray line = QStringLiteral("korvex: cannot open file \"%1\": No such file or directory\n")
-                              .arg(program.input)
-                              .toUtf8();
+  const QByteArray line =
+      QStringLiteral("korvex: cannot open file \"%1\": No such file or directory\n")
+          .arg(program.input)
+          .toUtf8();
   const QByteArray all = expected.report + line + expected.report;
   QByteArray printed;
   // Qt's warnings about the test's environment may come first.
@@ -780,9 +781,10 @@ void RunFaultTest::aFileSizeLimitFailsTheWriteNotTheProgram() {
   program.press();
   QTRY_COMPARE(program.errorLines(), 2);
   const QString errors = program.errors();
-  QVERIFY2(errors.contains(QStringLiteral("korvex: cannot write file \"%1\": File too large\n")
-                               .arg(program.output)),
-           qPrintable(errors));
+  QVERIFY2(
+      errors.contains(
+          QStringLiteral("korvex: cannot write file \"%1\": File too large\n").arg(program.output)),
+      qPrintable(errors));
   QVERIFY2(errors.contains(QStringLiteral("korvex: cannot print the report: File too large\n")),
            qPrintable(errors));
   QCOMPARE(readFile(program.output), QByteArray("earlier output"));
@@ -835,7 +837,8 @@ void RunFaultTest::aNonBlockingConsoleGetsWholeTables() {
       open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   QVERIFY(reader >= 0);
   program.process.setStandardOutputFile(console);
-  program.process.setChildProcessModifier([] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); });
+  program.process.setChildProcessModifier(
+      [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); });
   QVERIFY(program.start());
   program.press();
   program.press();

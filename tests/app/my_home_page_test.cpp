@@ -220,7 +220,8 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
   QTRY_COMPARE(h.out.report(), expectedReport);
   QTRY_COMPARE(h.out.errorLines(), 1);
   QVERIFY2(QString::fromStdString(h.out.errors())
-               .startsWith(QStringLiteral("korvex: cannot write file \"%1\": ").arg(output)),
+               .startsWith(QStringLiteral("korvex: cannot write file \"%1\": ")
+                               .arg(QDir::toNativeSeparators(output))),
            h.out.errors().c_str());
   if (directoryAtOutput) QCOMPARE(readFile(output + QStringLiteral("/kept.txt")), "earlier");
   QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.tsv")});

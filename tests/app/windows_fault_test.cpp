@@ -46,9 +46,9 @@ struct Harness {
 class HeldFile {
  public:
   HeldFile(const QString& path, DWORD access)
-      : m_handle(CreateFileW(reinterpret_cast<const wchar_t*>(
-                                 QDir::toNativeSeparators(path).utf16()),
-                             access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+      : m_handle(
+            CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                        access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~HeldFile() { release(); }
   bool held() const { return m_handle != INVALID_HANDLE_VALUE; }
   void release() {
