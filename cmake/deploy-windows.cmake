@@ -7,7 +7,8 @@
 # provides) fails the install: a missing DLL must fail the build, not the user.
 #
 # Set by app/CMakeLists.txt: KORVEX_PLUGINS (category/file pairs), KORVEX_DLL_DIRS, KORVEX_OBJDUMP,
-# KORVEX_WINDOWS_DLLS.
+# KORVEX_STRIP, KORVEX_WINDOWS_DLLS.
+cmake_policy(VERSION 3.25)  # an install script starts with the oldest policies (no IN_LIST)
 set(bin "${CMAKE_INSTALL_PREFIX}/bin")
 
 set(modules "")
@@ -23,22 +24,59 @@ endforeach()
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL "objdump")
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${KORVEX_OBJDUMP}")
-file(GET_RUNTIME_DEPENDENCIES
-  EXECUTABLES "${bin}/korvex.exe"
-  MODULES ${modules}
-  DIRECTORIES ${KORVEX_DLL_DIRS}
-  RESOLVED_DEPENDENCIES_VAR found
-  UNRESOLVED_DEPENDENCIES_VAR unresolved)
-file(INSTALL ${found} DESTINATION "${bin}")
 
-set(missing "")
-foreach(dll IN LISTS unresolved)
-  string(TOLOWER "${dll}" lower)
-  if(NOT lower MATCHES "^api-ms-win-" AND NOT EXISTS "${KORVEX_WINDOWS_DLLS}/${lower}")
-    list(APPEND missing "${dll}")
-  endif()
+# Windows names DLLs in any case (Qt6Core.dll is imported as QT6CORE.dll or qt6core.dll), and
+# this file system does not: every DLL at hand, by its name in lower case.
+foreach(dir IN LISTS KORVEX_DLL_DIRS)
+  file(GLOB dlls "${dir}/*.dll")
+  foreach(dll IN LISTS dlls)
+    get_filename_component(name "${dll}" NAME)
+    string(TOLOWER "${name}" name)
+    if(NOT DEFINED "at_hand_${name}")
+      set("at_hand_${name}" "${dll}")
+    endif()
+  endforeach()
 endforeach()
+
+# The DLLs that the program, its plugins and the DLLs found so far need, until no new one.
+set(deployed "")
+set(missing "")
+set(more TRUE)
+while(more)
+  file(GET_RUNTIME_DEPENDENCIES
+    EXECUTABLES "${bin}/korvex.exe"
+    MODULES ${modules}
+    LIBRARIES ${deployed}
+    UNRESOLVED_DEPENDENCIES_VAR needed)
+  set(more FALSE)
+  foreach(dll IN LISTS needed)
+    string(TOLOWER "${dll}" name)
+    if(DEFINED "at_hand_${name}")
+      if(NOT "${at_hand_${name}}" IN_LIST deployed)
+        list(APPEND deployed "${at_hand_${name}}")
+        set(more TRUE)
+      endif()
+    elseif(NOT name MATCHES "^api-ms-win-" AND NOT EXISTS "${KORVEX_WINDOWS_DLLS}/${name}")
+      list(APPEND missing "${dll}")
+    endif()
+  endforeach()
+endwhile()
+
+list(REMOVE_DUPLICATES missing)
 if(missing)
   message(FATAL_ERROR "korvex.exe would not start on Windows: ${missing} found neither in "
                       "${KORVEX_DLL_DIRS} nor among the DLLs of Windows")
 endif()
+file(INSTALL ${deployed} DESTINATION "${bin}")
+
+# Without their symbols: the MinGW runtime as Debian ships it carries them (libstdc++ is 24 MB
+# with them, 2 MB without).
+foreach(file IN LISTS deployed modules)
+  get_filename_component(name "${file}" NAME)
+  if(file IN_LIST modules)
+    set(name "${file}")
+  else()
+    set(name "${bin}/${name}")
+  endif()
+  execute_process(COMMAND "${KORVEX_STRIP}" --strip-unneeded "${name}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
