@@ -16,9 +16,6 @@ namespace base {
 /// empty line; so is an empty text.
 std::string_view nextLine(std::string_view text, std::size_t& start);
 
-/// Returns the number of lines of `text`, as nextLine cuts it: one more than its line feeds.
-std::size_t countLines(std::string_view text);
-
 /// Calls visit(index, begin, end) for each field of `line` in order, with the field's first
 /// byte and the tab that ends it: the text after the last tab is no field. Stops early when
 /// `visit` returns false.

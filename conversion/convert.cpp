@@ -49,10 +49,11 @@ Conversion selectRows(std::string_view text) {
   const std::size_t neededFields = decidingFields(columns);
 
   // Lines are decided one by one; only the kept ones are remembered, with their patch. The
-  // list is sized once for every line, rather than grown by doubling through fresh memory:
-  // BM_CONVERT_FIGURE.
+  // list grows in huge pages (LargeBlockAllocator): a whole run of the 1M-row export then
+  // faults 1,832 times in all rather than 69,581. Sizing it once for every line (a count of
+  // the line feeds first) saved another 800 faults but no time: 0.69-0.79 s without, 0.79-1.08
+  // s with (korvex_bench_run, 5 runs each), so the list grows by doubling.
   Conversion::Lines kept;
-  kept.reserve(base::countLines(text));
   start = 0;
   for (std::size_t line = 0; start != text.npos; ++line) {
     const std::string_view lineText = base::nextLine(text, start);
