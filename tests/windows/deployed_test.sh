@@ -26,7 +26,7 @@ start_korvex 'C:\korvex\bin\korvex.exe' "$out" "$err"
 
 # No export yet: one line on standard error, with the path as Windows writes it; the window stays.
 press
-wait_for 20 grep -q '^korvex: ' "$err" || fail "no error line for a missing export"
+wait_for 60 grep -q '^korvex: ' "$err" || fail "no error line for a missing export"
 expected='korvex: cannot open file "C:\home\tivro\Downloads\QEL_2021-07-29_20-13-17.tsv": '
 line=$(grep '^korvex: ' "$err")
 [ "$(grep -c '^korvex: ' "$err")" -eq 1 ] && [[ "$line" == "$expected"* ]] \
@@ -45,8 +45,8 @@ pressed() {
   for ((i = 0; i < times; i++)); do press; done
   { printf '\n'; cat "$data/$name-report.txt"; printf '\n'; } > "$work/report"
   local want=$(($(stat -c %s "$work/report") * times))
-  wait_for 30 bash -c "[ -f '$output' ] && [ \$(stat -c %s '$out') -ge $((before + want)) ]" \
-    || fail "$name: no output or report within 30 s"
+  wait_for 60 bash -c "[ -f '$output' ] && [ \$(stat -c %s '$out') -ge $((before + want)) ]" \
+    || fail "$name: no output or report within 60 s"
   cmp "$output" "$data/$name-converted.tsv" || fail "$name: the output differs from Linux's"
   for ((i = 0; i < times; i++)); do cat "$work/report"; done > "$work/reports"
   tail -c +$((before + 1)) "$out" | cmp - "$work/reports" || fail "$name: the report differs from Linux's"

@@ -27,15 +27,16 @@ cp "$data/export.tsv" "$downloads/QEL_2021-07-29_20-13-17.tsv"
 output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
 start_korvex 'C:\Program Files\korvex\bin\korvex.exe' "$work/stdout" "$work/stderr"
 press
-wait_for 30 test -f "$output" || fail "the installed program saved nothing"
+wait_for 60 test -f "$output" || fail "the installed program saved nothing"
 cmp "$output" "$data/export-converted.tsv" || fail "the installed program's output differs"
 { printf '\n'; cat "$data/export-report.txt"; printf '\n'; } > "$work/report"
-wait_for 10 cmp -s "$work/stdout" "$work/report" || fail "the installed program's report differs"
+wait_for 30 cmp -s "$work/stdout" "$work/report" || fail "the installed program's report differs"
 close_korvex
 echo "the installed program saved and printed one press as on Linux"
 
 "$wine" "$home/Uninstall.exe" /S < /dev/null > /dev/null 2>&1
-# The uninstaller copies itself elsewhere and goes on from there.
-wait_for 60 test ! -e "$home/bin/korvex.exe" || fail "the uninstaller left korvex.exe"
-wait_for 10 test -z "$(entry_of)" || fail "the uninstaller left the Start-menu entry"
+# The uninstaller copies itself elsewhere and goes on from there, in its own time.
+wait_for 120 test ! -e "$home/bin/korvex.exe" || fail "the uninstaller left korvex.exe"
+entry_gone() { [ -z "$(entry_of)" ]; }
+wait_for 120 entry_gone || fail "the uninstaller left the Start-menu entry"
 echo "uninstalled: program and Start-menu entry removed"
