@@ -28,6 +28,7 @@
 #include "app/runs.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
+#include "tests/app/run_harness.h"
 
 namespace {
 
@@ -40,33 +41,6 @@ QByteArray largeExport(int rows) {
   for (int i = 0; i < rows; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
   return text;
 }
-
-// Runs with an input in a fresh directory, an output beside it (or elsewhere), and the
-// report and errors caught in strings.
-struct Harness {
-  QTemporaryDir dir;
-  QString input = dir.filePath(QStringLiteral("export.tsv"));
-  QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
-  CapturedConsole out;
-
-  Harness() {
-    if (!writeFile(input, fixture("export.tsv"))) qFatal("cannot write the test input");
-  }
-
-  // Presses `count` times at once and waits until every press is answered, saves included.
-  void run(int count = 1) {
-    Runs runs(RunSetup{input, output, out.console()});
-    QFutureSynchronizer<void> presses;
-    for (int i = 0; i < count; ++i) presses.addFuture(runs.press());
-    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(presses.futures(), &QFuture<void>::isFinished),
-                             10'000);
-  }
-
-  std::string error() const { return out.errors(); }
-  QStringList files(const QString& path) const {
-    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System);
-  }
-};
 
 // The report of the fixture: a line feed, the table and a line feed.
 std::string fixtureReport() {
@@ -86,7 +60,7 @@ struct Expected {
   QByteArray output;
 
   explicit Expected(const QByteArray& input) {
-    Harness runs;
+    RunHarness runs;
     if (!writeFile(runs.input, input)) qFatal("cannot write the test input");
     runs.run();
     report = QByteArray::fromStdString(runs.out.report());
@@ -264,7 +238,7 @@ void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
 void RunFaultTest::badInputEndsTheRunAndWritesNothing() {
   QFETCH(QByteArray, input);
   QFETCH(QString, error);
-  Harness runs;
+  RunHarness runs;
   QVERIFY(writeFile(runs.input, input));
   runs.run();
   QCOMPARE(QString::fromStdString(runs.error()), QStringLiteral("korvex: %1\n").arg(error));
@@ -289,7 +263,7 @@ void RunFaultTest::anInputThatCannotBeReadEndsTheRun_data() {
 void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
   QFETCH(QString, kind);
   QFETCH(QString, error);
-  Harness runs;
+  RunHarness runs;
   if (kind == QStringLiteral("directory")) {
     QVERIFY(QFile::remove(runs.input));
     QVERIFY(QDir(runs.dir.path()).mkdir(QStringLiteral("export.tsv")));
@@ -307,7 +281,7 @@ void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
 }
 
 void RunFaultTest::anInputRemovedBetweenRunsLeavesTheEarlierOutput() {
-  Harness runs;
+  RunHarness runs;
   runs.run();
   QCOMPARE(readFile(runs.output), converted);
   QVERIFY(QFile::remove(runs.input));
@@ -318,7 +292,7 @@ void RunFaultTest::anInputRemovedBetweenRunsLeavesTheEarlierOutput() {
 }
 
 void RunFaultTest::twentyRunsAtOnceGiveTwentyReportsAndOneOutput() {
-  Harness runs;
+  RunHarness runs;
   runs.run(20);
   std::string reports;
   for (int i = 0; i < 20; ++i) reports += fixtureReport();
@@ -343,7 +317,7 @@ void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced_data() {
 void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced() {
   QFETCH(QString, kind);
   QFETCH(QString, error);
-  Harness runs;
+  RunHarness runs;
   const QString target = runs.dir.filePath(QStringLiteral("target"));
   const QByteArray targetName = QFile::encodeName(target);
   if (kind.endsWith(QStringLiteral("fifo"))) {
@@ -392,7 +366,7 @@ void RunFaultTest::fullDiskKeepsTheEarlierOutput() {
   QFETCH(qint64, room);
   const QString small = qEnvironmentVariable("KORVEX_TEST_SMALL_FS");
   if (small.isEmpty()) QSKIP("needs a tiny file system: see with_small_fs.sh");
-  Harness runs;
+  RunHarness runs;
   QVERIFY(writeFile(runs.input, largeExport(2'000)));  // an output of over 100 kB
   runs.output = small + QStringLiteral("/export-converted.tsv");
   QVERIFY(writeFile(runs.output, "earlier output"));
@@ -421,7 +395,7 @@ void RunFaultTest::readOnlyDirectoryKeepsTheEarlierOutput() {
     QVERIFY(writeFile(readOnly + QStringLiteral("/export-converted.tsv"), "earlier output"));
     QVERIFY(chmod(QFile::encodeName(readOnly).constData(), 0555) == 0);
   }
-  Harness runs;
+  RunHarness runs;
   runs.output = readOnly + QStringLiteral("/export-converted.tsv");
   runs.run();
   QCOMPARE(runs.out.report(), fixtureReport());

@@ -17,30 +17,12 @@
 #include "app/runs.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
+#include "tests/app/run_harness.h"
 
 namespace {
 
 const QByteArray converted = fixture("export-converted.tsv");
 const std::string report = (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
-
-// Runs in a fresh directory, with their report and errors caught in strings.
-struct Harness {
-  QTemporaryDir dir;
-  QString input = dir.filePath(QStringLiteral("export.tsv"));
-  QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
-  CapturedConsole out;
-
-  Harness() {
-    if (!writeFile(input, fixture("export.tsv"))) qFatal("cannot write the test input");
-  }
-
-  // Presses once and waits until the press is answered, save included.
-  void press() {
-    Runs runs(RunSetup{input, output, out.console()});
-    QFuture<void> answered = runs.press();
-    QTRY_VERIFY_WITH_TIMEOUT(answered.isFinished(), 10'000);
-  }
-};
 
 // Opens `path` as another program would, sharing nothing with anyone, until destroyed.
 class HeldFile {
@@ -82,40 +64,40 @@ class WindowsFaultTest : public QObject {
 // A spreadsheet keeps the converted export open: the save fails with a line, the table is
 // still printed, and the press after it is closed saves.
 void WindowsFaultTest::anOutputHeldOpenKeepsTheEarlierOutput() {
-  Harness h;
+  RunHarness h;
   QVERIFY(writeFile(h.output, "earlier output"));
   HeldFile held(h.output, GENERIC_READ);
   QVERIFY(held.held());
-  h.press();
+  h.run();
   QVERIFY2(isLineFor(h.out.errors(), "cannot write", h.output), h.out.errors().c_str());
   QCOMPARE(h.out.report(), report);
   held.release();
   QCOMPARE(readFile(h.output), QByteArray("earlier output"));
   QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file
 
-  h.press();
+  h.run();
   QCOMPARE(readFile(h.output), converted);
   QCOMPARE(h.out.errorLines(), 1);
 }
 
 void WindowsFaultTest::anInputHeldOpenForWritingEndsTheRun() {
-  Harness h;
+  RunHarness h;
   HeldFile held(h.input, GENERIC_WRITE);
   QVERIFY(held.held());
-  h.press();
+  h.run();
   QVERIFY2(isLineFor(h.out.errors(), "cannot open", h.input), h.out.errors().c_str());
   QVERIFY(!QFile::exists(h.output));
   held.release();
-  h.press();
+  h.run();
   QCOMPARE(readFile(h.output), converted);
   QCOMPARE(h.out.report(), report);
 }
 
 void WindowsFaultTest::aReadOnlyOutputKeepsTheEarlierOutput() {
-  Harness h;
+  RunHarness h;
   QVERIFY(writeFile(h.output, "earlier output"));
   QVERIFY(QFile::setPermissions(h.output, QFile::ReadOwner | QFile::ReadUser));
-  h.press();
+  h.run();
   QVERIFY2(isLineFor(h.out.errors(), "cannot write", h.output), h.out.errors().c_str());
   QCOMPARE(h.out.report(), report);
   QCOMPARE(readFile(h.output), QByteArray("earlier output"));
@@ -124,7 +106,7 @@ void WindowsFaultTest::aReadOnlyOutputKeepsTheEarlierOutput() {
 }
 
 void WindowsFaultTest::aDriveThatDoesNotExistEndsTheRun() {
-  Harness h;
+  RunHarness h;
   // The last letter that no drive of this machine uses.
   const DWORD drives = GetLogicalDrives();
   char letter = 'Z';
@@ -133,12 +115,12 @@ void WindowsFaultTest::aDriveThatDoesNotExistEndsTheRun() {
   const QString missing = QStringLiteral("%1:/korvex/export.tsv").arg(QLatin1Char(letter));
 
   h.input = missing;
-  h.press();
+  h.run();
   QVERIFY2(isLineFor(h.out.errors(), "cannot open", missing), h.out.errors().c_str());
 
-  Harness saving;
+  RunHarness saving;
   saving.output = missing;
-  saving.press();
+  saving.run();
   QVERIFY2(isLineFor(saving.out.errors(), "cannot write", missing), saving.out.errors().c_str());
   QCOMPARE(saving.out.report(), report);
 }
