@@ -694,6 +694,12 @@ void RunFaultTest::closedStandardStreamsTakeNoFileOfTheProgram() {
   QVERIFY(program.start({QStringLiteral("sh"), QStringLiteral("-c"),
                          QStringLiteral("exec \"$0\" \"$@\" ") + closing}));
   program.press();  // no input: an error line, for nobody
+  // The stream is the null device, not whatever the program opened first (under X, the
+  // display's connection).
+  const int stream = closing.startsWith('2') ? 2 : 1;
+  QTRY_COMPARE(QFile::symLinkTarget(
+                   QStringLiteral("/proc/%1/fd/%2").arg(program.process.processId()).arg(stream)),
+               QStringLiteral("/dev/null"));
   QVERIFY(writeFile(program.input, largeExport(2'000)));
   for (int press = 0; press < 2; ++press) {
     QFile::remove(program.output);
