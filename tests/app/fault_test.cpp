@@ -97,6 +97,14 @@ struct Program {
     return process.waitForStarted(10'000);
   }
   void press() { process.write("press\n"); }
+  // Puts standard output on a FIFO, `console`, that nobody reads yet; returns its reader, which
+  // does not block, or -1.
+  QString console = dir.filePath(QStringLiteral("console"));
+  int consoleOnFifo() {
+    if (mkfifo(QFile::encodeName(console).constData(), 0600) != 0) return -1;
+    process.setStandardOutputFile(console);
+    return open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
   // The program's own lines on standard error: Qt's warnings about the test's environment
   // (such as a missing XDG_RUNTIME_DIR) are left out.
   QString errors() {
@@ -480,12 +488,8 @@ void RunFaultTest::aBlockedConsoleHoldsUpNoPress() {
   Program program;
   QVERIFY(writeFile(program.input, largeExport(2'000)));
 
-  const QString console = program.dir.filePath(QStringLiteral("console"));
-  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
-  const int reader =
-      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
-  program.process.setStandardOutputFile(console);
   QVERIFY(program.start());
 
   program.press();
@@ -716,13 +720,9 @@ void RunFaultTest::anErrorLineWaitsForTheConsoleNotTheWindow() {
   const Expected expected(largeExport(2'000));
   Program program;
   QVERIFY(writeFile(program.input, largeExport(2'000)));
-  const QString console = program.dir.filePath(QStringLiteral("console"));
-  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
-  const int reader =
-      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
-  program.process.setStandardOutputFile(console);
-  program.process.setStandardErrorFile(console);
+  program.process.setStandardErrorFile(program.console);
   QVERIFY(program.start());
 
   program.press();
@@ -780,12 +780,8 @@ void RunFaultTest::memoryStaysBoundedWhileTheConsoleIsBlocked() {
   const QByteArray exported = largeExport(200'000);  // 9 MB
   Program program;
   QVERIFY(writeFile(program.input, exported));
-  const QString console = program.dir.filePath(QStringLiteral("console"));
-  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
-  const int reader =
-      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
-  program.process.setStandardOutputFile(console);
   QVERIFY(program.start());
   QTest::qWait(300);
   const qint64 atStart = peakMemory(program.process.processId());
@@ -811,12 +807,8 @@ void RunFaultTest::aNonBlockingConsoleGetsWholeTables() {
   const Expected expected(largeExport(2'000));
   Program program;
   QVERIFY(writeFile(program.input, largeExport(2'000)));
-  const QString console = program.dir.filePath(QStringLiteral("console"));
-  QVERIFY(mkfifo(QFile::encodeName(console).constData(), 0600) == 0);
-  const int reader =
-      open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
-  program.process.setStandardOutputFile(console);
   program.process.setChildProcessModifier(
       [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); });
   QVERIFY(program.start());
