@@ -9,11 +9,7 @@ deployed=$1
 data=$2
 source "$(dirname "$0")/wine_window.sh"
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix
-unset WINEPATH QT_PLUGIN_PATH  # the program finds Qt and the MinGW runtime beside itself only
-trap '"${wine%64}server64" -k 2>/dev/null || true; rm -rf "$work"' EXIT
-"$wine" wineboot < /dev/null > /dev/null 2>&1
+fresh_prefix
 cp -r "$deployed" "$WINEPREFIX/drive_c/korvex"
 downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
 input=$downloads/QEL_2021-07-29_20-13-17.tsv

@@ -8,11 +8,7 @@ installer=$1
 data=$2
 source "$(dirname "$0")/wine_window.sh"
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix
-unset WINEPATH QT_PLUGIN_PATH
-trap '"${wine%64}server64" -k 2>/dev/null || true; rm -rf "$work"' EXIT
-"$wine" wineboot < /dev/null > /dev/null 2>&1
+fresh_prefix
 
 "$wine" "$installer" /S < /dev/null > /dev/null 2>&1
 home="$WINEPREFIX/drive_c/Program Files/korvex"

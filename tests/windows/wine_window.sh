@@ -7,6 +7,17 @@ wine=/usr/lib/wine/wine64
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# fresh_prefix: a wine prefix of its own in a new folder, $work, as a Windows machine without
+# Qt: the program finds Qt and the MinGW runtime beside itself only (no WINEPATH). Removed,
+# with its wine server, at exit.
+fresh_prefix() {
+  work=$(mktemp -d)
+  export WINEPREFIX=$work/prefix
+  unset WINEPATH QT_PLUGIN_PATH
+  trap '"${wine%64}server64" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+  "$wine" wineboot < /dev/null > /dev/null 2>&1
+}
+
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails after SECONDS.
 wait_for() {
   local deadline=$((SECONDS + $1)); shift
