@@ -1,6 +1,6 @@
 // Fuzzes the whole conversion of arbitrary bytes against the reference (tests/reference): the
-// same kind of error, or the same export text and the same table; the table has the shape of
-// its layout.
+// same error with the same message (its line and byte), or the same export text and the same
+// table; the table has the shape of its layout.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,18 +19,25 @@ namespace {
 
 using fuzz::require;
 
-enum class Outcome { converted, badText, shortRow };
+enum class Kind { converted, badText, shortRow };
 
-// Runs `convert` and tells how it ended: the documented errors only.
+// How a conversion ended: the documented errors only, with their messages, which carry the
+// line and byte of the fault.
+struct Outcome {
+  Kind kind = Kind::converted;
+  std::string message;
+  bool operator==(const Outcome&) const = default;
+};
+
 template <typename Convert>
 Outcome outcomeOf(const Convert& convert) {
   try {
     convert();
-    return Outcome::converted;
-  } catch (const std::out_of_range&) {
-    return Outcome::shortRow;
-  } catch (const std::runtime_error&) {
-    return Outcome::badText;
+    return {};
+  } catch (const std::out_of_range& e) {
+    return {Kind::shortRow, e.what()};
+  } catch (const std::runtime_error& e) {
+    return {Kind::badText, e.what()};
   }
 }
 
@@ -42,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<conversion::Conversion> result;
   const Outcome model = outcomeOf([&] { expected = reference::convert(text); });
   const Outcome outcome = outcomeOf([&] { result.emplace(conversion::convertExport(text)); });
-  require(outcome == model, "the same outcome as the reference");
-  if (outcome != Outcome::converted) return 0;
+  require(outcome == model, "the same outcome as the reference, with the same message");
+  if (outcome.kind != Kind::converted) return 0;
 
   require(result->size() == expected.size(), "the rows the rules keep");
   std::string output;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/serialize.h"
+#include "tests/reference/reference.h"
 
 namespace conversion {
 namespace {
@@ -137,6 +138,20 @@ TEST(ConvertExportTest, EndsWithAnErrorThatSaysWhatAndWhere) {
               ThrowsMessage<std::runtime_error>(StrEq("line 100003: invalid UTF-8 at byte 1")));
   EXPECT_THAT([&] { (void)convertExport(large + "short\t\t\n"); },
               ThrowsMessage<std::out_of_range>(StartsWith("line 100002: no field 3")));
+  // The reference, which words its errors itself, finds the same line and byte (the fuzzers
+  // compare small texts, whose check runs on the same thread).
+  const auto messageOf = [](const auto& convert) {
+    try {
+      convert();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  for (const std::string& input : {large + "short\t\t\n\xFF", large + "short\t\t\n"}) {
+    EXPECT_EQ(messageOf([&] { (void)convertExport(input); }),
+              messageOf([&] { (void)reference::convert(input); }));
+  }
 
   // Line numbers count every input line, the empty and the dropped ones too.
   EXPECT_THAT([&] { (void)convertExport(ids + "\nFiliaalnaam\tx\t\nok\t\t\t\t\nshort\t\t\t"); },

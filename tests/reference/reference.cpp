@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include <utf8.h>
 
@@ -42,9 +44,35 @@ Rows parseRows(std::string_view text) {
   return rows;
 }
 
+namespace {
+
+// The errors in the reference's own words and from positions it finds its own way, walking
+// the text a byte at a time, so that the fuzzers check the production's line and byte numbers.
+[[noreturn]] void throwInvalidUtf8(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  throw std::runtime_error("line " + std::to_string(line) + ": invalid UTF-8 at byte " +
+                           std::to_string(offset - lineStart + 1));
+}
+
+[[noreturn]] void throwMissingField(std::size_t line, std::size_t column, std::string_view id,
+                                    std::size_t fields) {
+  throw std::out_of_range("line " + std::to_string(line) + ": no field " +
+                          std::to_string(column + 1) + " for column \"" + std::string(id) +
+                          "\" (the row has " + std::to_string(fields) + " fields)");
+}
+
+}  // namespace
+
 Rows convert(std::string_view text) {
-  if (utf8::find_invalid(text.begin(), text.end()) != text.end()) {
-    throw std::runtime_error("invalid UTF-8");
+  if (const auto bad = utf8::find_invalid(text.begin(), text.end()); bad != text.end()) {
+    throwInvalidUtf8(text, static_cast<std::size_t>(bad - text.begin()));
   }
   Rows rows = parseRows(text);
   const conversion::Columns columns = conversion::findColumns(rows.front());
@@ -60,8 +88,12 @@ Rows convert(std::string_view text) {
     base::Row& row = rows[i];
     if (row.size() < conversion::minFields) continue;
     if (i >= firstData) {
-      const std::size_t needed = std::max({columns.customer, columns.employee, columns.type});
-      if (row.size() <= needed) throw std::out_of_range("a data row without a column");
+      // The first of the three columns, in this order, that the row lacks.
+      for (const auto& [column, id] : {std::pair{columns.customer, conversion::customerScreenId},
+                                       std::pair{columns.employee, conversion::employeeScreenId},
+                                       std::pair{columns.type, conversion::screenTypeId}}) {
+        if (row.size() <= column) throwMissingField(i + 1, column, id, row.size());
+      }
       const std::string_view customer = row[columns.customer];
       const std::string_view employee = row[columns.employee];
       const std::string_view type = row[columns.type];
