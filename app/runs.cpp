@@ -11,6 +11,17 @@
 #include "app/console.h"
 
 QFuture<void> Runs::press() {
+  // Nothing may reach the event loop: a press that cannot even be queued (no memory for it)
+  // says so in a line like any other failure.
+  try {
+    return answer();
+  } catch (...) {
+    m_setup.console->printFailure(std::current_exception());
+    return QtFuture::makeReadyFuture();
+  }
+}
+
+QFuture<void> Runs::answer() {
   if (m_reading) {
     // Where either file cannot be told, the press waits: that never reads a file twice at once.
     const FileId now = fileIdAt(m_setup.inputPath);

@@ -34,6 +34,7 @@ class Runs : public QObject {
   const RunSetup& setup() const { return m_setup; }
 
  private:
+  QFuture<void> answer();
   void startReading(std::shared_ptr<Run> run);
   void readEnded(const std::shared_ptr<Run>& run, QFuture<InputText> read);
 
