@@ -254,32 +254,36 @@ void RunFaultTest::badInputEndsTheRunAndWritesNothing() {
   QCOMPARE(runs.files(runs.dir.path()), QStringList{QStringLiteral("export.tsv")});
 }
 
+enum class Unreadable { directory, noPermission, failingRead };
+
 void RunFaultTest::anInputThatCannotBeReadEndsTheRun_data() {
-  QTest::addColumn<QString>("kind");
+  QTest::addColumn<Unreadable>("kind");
   QTest::addColumn<QString>("error");
-  QTest::newRow("a directory") << QStringLiteral("directory")
+  QTest::newRow("a directory") << Unreadable::directory
                                << QStringLiteral(
                                       "cannot open file \"%1\": file to open is a directory");
-  QTest::newRow("unreadable") << QStringLiteral("unreadable")
+  QTest::newRow("unreadable") << Unreadable::noPermission
                               << QStringLiteral("cannot open file \"%1\": Permission denied");
-  // Reading this process's memory from offset 0 fails with EIO.
   QTest::newRow("a read that fails")
-      << QStringLiteral("/proc/self/mem")
-      << QStringLiteral("cannot read file \"%1\": Input/output error");
+      << Unreadable::failingRead << QStringLiteral("cannot read file \"%1\": Input/output error");
 }
 
 void RunFaultTest::anInputThatCannotBeReadEndsTheRun() {
-  QFETCH(QString, kind);
+  QFETCH(Unreadable, kind);
   QFETCH(QString, error);
   RunHarness runs;
-  if (kind == QStringLiteral("directory")) {
-    QVERIFY(QFile::remove(runs.input));
-    QVERIFY(QDir(runs.dir.path()).mkdir(QStringLiteral("export.tsv")));
-  } else if (kind == QStringLiteral("unreadable")) {
-    if (geteuid() == 0) QSKIP("root reads anything");
-    QVERIFY(chmod(QFile::encodeName(runs.input).constData(), 0) == 0);
-  } else {
-    runs.input = kind;
+  switch (kind) {
+    case Unreadable::directory:
+      QVERIFY(QFile::remove(runs.input));
+      QVERIFY(QDir(runs.dir.path()).mkdir(QStringLiteral("export.tsv")));
+      break;
+    case Unreadable::noPermission:
+      if (geteuid() == 0) QSKIP("root reads anything");
+      QVERIFY(chmod(QFile::encodeName(runs.input).constData(), 0) == 0);
+      break;
+    case Unreadable::failingRead:
+      runs.input = QStringLiteral("/proc/self/mem");  // read from offset 0: EIO
+      break;
   }
   runs.run();
   QCOMPARE(QString::fromStdString(runs.error()),
@@ -312,33 +316,41 @@ void RunFaultTest::twentyRunsAtOnceGiveTwentyReportsAndOneOutput() {
 
 // A FIFO or a device at the output path, or a link to one, stays as it is: the save is
 // refused. A link to a regular file is kept, and the file it names replaced.
+enum class AtOutput { fifo, device, regularFile };
+
 void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced_data() {
-  QTest::addColumn<QString>("kind");
+  QTest::addColumn<AtOutput>("kind");
+  QTest::addColumn<bool>("throughLink");
   QTest::addColumn<QString>("error");  // empty: the save works
-  QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("(a FIFO)");
-  QTest::newRow("a link to a FIFO") << QStringLiteral("link to fifo") << QStringLiteral("(a FIFO)");
+  QTest::newRow("a FIFO") << AtOutput::fifo << false << QStringLiteral("(a FIFO)");
+  QTest::newRow("a link to a FIFO") << AtOutput::fifo << true << QStringLiteral("(a FIFO)");
   QTest::newRow("a character device")
-      << QStringLiteral("device") << QStringLiteral("(a character device)");
-  QTest::newRow("a link to a regular file") << QStringLiteral("link to file") << QString();
+      << AtOutput::device << false << QStringLiteral("(a character device)");
+  QTest::newRow("a link to a regular file") << AtOutput::regularFile << true << QString();
 }
 
 void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced() {
-  QFETCH(QString, kind);
+  QFETCH(AtOutput, kind);
+  QFETCH(bool, throughLink);
   QFETCH(QString, error);
   RunHarness runs;
   const QString target = runs.dir.filePath(QStringLiteral("target"));
   const QByteArray targetName = QFile::encodeName(target);
-  if (kind.endsWith(QStringLiteral("fifo"))) {
-    QVERIFY(mkfifo(targetName.constData(), 0600) == 0);
-  } else if (kind == QStringLiteral("device")) {
-    // The null device, made here rather than replacing /dev/null itself should this fail.
-    if (mknod(targetName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
-      QSKIP("making a device needs root");
-    }
-  } else {
-    QVERIFY(writeFile(target, "earlier output"));
+  switch (kind) {
+    case AtOutput::fifo:
+      QVERIFY(mkfifo(targetName.constData(), 0600) == 0);
+      break;
+    case AtOutput::device:
+      // The null device, made here rather than replacing /dev/null itself should this fail.
+      if (mknod(targetName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        QSKIP("making a device needs root");
+      }
+      break;
+    case AtOutput::regularFile:
+      QVERIFY(writeFile(target, "earlier output"));
+      break;
   }
-  if (kind.startsWith(QStringLiteral("link"))) {
+  if (throughLink) {
     QVERIFY(QFile::link(target, runs.output));
   } else {
     runs.output = target;
@@ -357,8 +369,8 @@ void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced() {
     QVERIFY(lstat(targetName.constData(), &status) == 0);
     QVERIFY(!S_ISREG(status.st_mode));
   }
-  QCOMPARE(QFileInfo(runs.output).isSymLink(), kind.startsWith(QStringLiteral("link")));
-  QCOMPARE(runs.files(runs.dir.path()).size(), kind.startsWith(QStringLiteral("link")) ? 3 : 2);
+  QCOMPARE(QFileInfo(runs.output).isSymLink(), throughLink);
+  QCOMPARE(runs.files(runs.dir.path()).size(), throughLink ? 3 : 2);
 }
 
 // The output does not fit on a full or a nearly full file system: the save fails with the
@@ -539,52 +551,61 @@ void RunFaultTest::readsThatNeverEndHoldUpNoOtherRun() {
 
 // An input far larger than memory, or one that never ends: one line that says so, and the
 // next press works.
+enum class HugeInput { sparse, characterDevice, blockDevice, socket };
+
 void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun_data() {
-  QTest::addColumn<QString>("kind");
+  QTest::addColumn<HugeInput>("kind");
   QTest::addColumn<QString>("error");
-  QTest::newRow("100 GiB") << QStringLiteral("sparse")
+  QTest::newRow("100 GiB") << HugeInput::sparse
                            << QStringLiteral(
                                   "cannot read file \"%1\": not enough memory for its "
                                   "107374182400 bytes");
   QTest::newRow("a character device")
-      << QStringLiteral("/dev/zero")
+      << HugeInput::characterDevice
       << QStringLiteral("cannot open file \"%1\": not a regular file or FIFO (a character device)");
   QTest::newRow("a block device")
-      << QStringLiteral("block")
+      << HugeInput::blockDevice
       << QStringLiteral("cannot open file \"%1\": not a regular file or FIFO (a block device)");
-  QTest::newRow("a socket") << QStringLiteral("socket")
+  QTest::newRow("a socket") << HugeInput::socket
                             << QStringLiteral(
                                    "cannot open file \"%1\": not a regular file or FIFO (a "
                                    "socket)");
 }
 
 void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
-  QFETCH(QString, kind);
+  QFETCH(HugeInput, kind);
   QFETCH(QString, error);
   Program program;
   const QByteArray inputName = QFile::encodeName(program.input);
   int socket = -1;
-  if (kind == QStringLiteral("sparse")) {
-    QFile input(program.input);
-    QVERIFY(input.open(QIODevice::WriteOnly) && input.resize(qint64{100} << 30));
-  } else if (kind == QStringLiteral("block")) {
-    // A node for the first loop device: refused before it is opened, so no device need be there.
-    if (mknod(inputName.constData(), S_IFBLK | 0600, makedev(7, 0)) != 0) {
-      QSKIP("making a device needs root");
+  switch (kind) {
+    case HugeInput::sparse: {
+      QFile input(program.input);
+      QVERIFY(input.open(QIODevice::WriteOnly) && input.resize(qint64{100} << 30));
+      break;
     }
-  } else if (kind == QStringLiteral("socket")) {
-    socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    QVERIFY(static_cast<std::size_t>(inputName.size()) < sizeof address.sun_path);
-    std::strcpy(address.sun_path, inputName.constData());
-    QVERIFY(bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
-  } else {
-    QVERIFY(QFile::link(kind, program.input));
+    case HugeInput::characterDevice:
+      QVERIFY(QFile::link(QStringLiteral("/dev/zero"), program.input));
+      break;
+    case HugeInput::blockDevice:
+      // A node for the first loop device: refused before it is opened, so no disk need be there.
+      if (mknod(inputName.constData(), S_IFBLK | 0600, makedev(7, 0)) != 0) {
+        QSKIP("making a device needs root");
+      }
+      break;
+    case HugeInput::socket: {
+      socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      QVERIFY(static_cast<std::size_t>(inputName.size()) < sizeof address.sun_path);
+      std::strcpy(address.sun_path, inputName.constData());
+      QVERIFY(bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+      break;
+    }
   }
-  // An address space of 8 GiB: the same wherever the test runs, whatever the machine's memory.
-  // AddressSanitizer reserves far more address space for itself; under it, the asan preset
-  // caps each allocation at 8 GiB instead (max_allocation_size_mb).
+    // An address space of 8 GiB: the same wherever the test runs, whatever the machine's memory.
+    // AddressSanitizer reserves far more address space for itself; under it, the asan preset
+    // caps each allocation at 8 GiB instead (max_allocation_size_mb).
 #if defined(__SANITIZE_ADDRESS__)
   QVERIFY(program.start());
 #else
