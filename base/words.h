@@ -57,7 +57,9 @@ constexpr std::uint64_t fourByteLeads(std::uint64_t word) {
 }
 
 /// Returns the number of bits set in `bits`. std::popcount is a library call where the
-/// processor's baseline has no instruction for it, as x86-64's has not.
+/// processor's baseline has no instruction for it, as x86-64's has not: BM_ReportTable/1000000
+/// 489 ms, against 509 with std::popcount (median of 3, alternating; the whole run is in
+/// report/line_cells.h).
 constexpr std::size_t countBits(std::uint64_t bits) {
   bits -= (bits >> 1) & 0x5555555555555555ull;
   bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);

@@ -18,7 +18,9 @@ std::size_t consume(std::string_view& text, Pred pred) {
   return n;
 }
 
-// Compared one by one: a string search would be a library call per cell.
+// Compared one by one: a string search would be a library call per cell. BM_ReportTable/1000000:
+// 489 ms, against 532 with std::string_view::find (median of 3, alternating); for the whole run
+// see line_cells.h.
 bool consumeOne(std::string_view& text, std::string_view choices) {
   if (text.empty() || std::ranges::none_of(choices, [&](char c) { return c == text.front(); })) {
     return false;

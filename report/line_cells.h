@@ -26,7 +26,9 @@ void forEachCell(const base::LineRow& row, const Visit& visit) {
   std::size_t start = 0;         // the current cell's first byte in the line
   std::size_t uncounted = 0;     // its bytes that add no UTF-16 unit, in the blocks before
   std::uint64_t leadBefore = 0;  // bit 0: the previous block ended in a four-byte lead
-  // Most cells have no bytes to count: a branch skips the count.
+  // Most cells have no bytes to count: a branch skips the count. BM_ReportTable/1000000: 489
+  // ms, against 512 without the branch (median of 3, alternating); with countBits and
+  // consumeOne (report/cell.cpp), a whole run of the 1M-row export 0.95 -> 0.91 s (median of 7).
   const auto count = [](std::uint64_t bits) {
     return bits == 0 ? 0 : base::words::countBits(bits);
   };

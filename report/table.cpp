@@ -56,8 +56,10 @@ char* fillSpaces(char* to, std::size_t n) {
 }
 
 // Large tables are split among threads: each measures a range of rows, and each formats a
-// block of consecutive lines at a time. BM_ReportTable/1000000 on 2 cores: 285-376 ms,
-// against 359-573 ms on one thread; a whole run, median of 5, 1.67 s against 1.77 s. Splitting pays
+// block of consecutive lines at a time, in rounds of one block per thread so that the blocks go
+// out in order. BM_ReportTable/1000000 on 2 cores: 435-521 ms, against 774-790 ms on one thread
+// (3 runs, alternating); a whole run of the 1M-row export, median of 7, 0.89 s against 1.07 s;
+// a typical export (3,000 rows) is not split and is the same either way. Splitting pays
 // only where the work outweighs starting threads, hence the minimum rows per thread and the larger
 // blocks of threads. Blocks are no larger, as the fresh pages of each buffer cost a fault apiece.
 constexpr std::size_t minRowsPerPart = 4096;
