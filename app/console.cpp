@@ -116,7 +116,7 @@ void Console::printReport(std::shared_ptr<const Run> run) {
   const int tables = run->presses();
   try {
     m_printer.post(Job{this, std::move(run), {}, tables});
-  } catch (const std::system_error& e) {
+  } catch (const std::exception& e) {
     writeLine(std::string("korvex: cannot print the report: ") + e.what() + '\n');
   }
 }

@@ -66,7 +66,7 @@ void Runs::startReading(std::shared_ptr<Run> run) {
       }
       read->finish();
     });
-  } catch (const std::system_error& e) {
+  } catch (const std::exception& e) {
     delete watcher;
     m_setup.console->printFailure(
         std::make_exception_ptr(fileError("cannot read", m_setup.inputPath, e.what())), run);

@@ -12,7 +12,9 @@
 #include <utility>
 
 /// Starts `work` on a new thread. Throws std::system_error whose what() begins "cannot start a
-/// thread" when the system starts none.
+/// thread" when the system starts none. Each place that hands work to a thread catches any
+/// std::exception there and prints one line: the step, then what(), as in
+/// `cannot read file "<path>": cannot start a thread: Resource temporarily unavailable`.
 std::thread startThread(std::function<void()> work);
 
 /// Runs `work`, which must not throw, on a thread of its own that nobody waits for: the
