@@ -125,8 +125,8 @@ void Console::printFailure(std::exception_ptr error, std::shared_ptr<const Run> 
   std::string line = "korvex: " + failureText(std::move(error)) + '\n';
   try {
     m_printer.post(Job{this, std::move(run), line, 0});
-  } catch (const std::system_error&) {
-    writeLine(line);  // no thread to print it: better here than nowhere
+  } catch (const std::exception&) {
+    writeLine(line);  // no thread, or no memory, to queue it: better here than nowhere
   }
 }
 
