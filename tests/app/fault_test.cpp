@@ -47,13 +47,6 @@ std::string fixtureReport() {
   return (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
 }
 
-// Whether `errors` is one line that starts with "korvex: " and then `start`.
-bool isErrorLine(const std::string& errors, const QString& start) {
-  const QString text = QString::fromStdString(errors);
-  return text.startsWith(QStringLiteral("korvex: ") + start) && text.count('\n') == 1 &&
-         text.endsWith('\n');
-}
-
 // What a run in this process prints and saves for `input`.
 struct Expected {
   QByteArray report;
@@ -181,6 +174,13 @@ qint64 peakMemory(qint64 pid) {
 // Whether `text` is `count` lines, each "korvex: " and `line`.
 bool isErrorLines(const QString& text, const QString& line, int count) {
   return text == QStringLiteral("korvex: %1\n").arg(line).repeated(count);
+}
+
+// Whether `errors` is one line, "korvex: " and then `start` and a reason of the platform's.
+bool isErrorLine(const std::string& errors, const QString& start) {
+  const QString text = QString::fromStdString(errors);
+  return text.count('\n') == 1 && text.endsWith('\n') &&
+         text.startsWith(QStringLiteral("korvex: ") + start);
 }
 
 }  // namespace
