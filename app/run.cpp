@@ -40,10 +40,8 @@ struct SaveJob {
 // Saves run one at a time, in the order the runs were converted: two runs saving the same
 // path never write at once, and the last run's rows are the ones that stay.
 Worker<SaveJob>& saves() {
-  // Never destroyed: a run may still hand it a save while static objects go. finishRuns()
-  // finishes it before the program exits.
-  static auto* const worker = new Worker<SaveJob>;
-  return *worker;
+  static Worker<SaveJob> worker;  // finishRuns() finishes it before main returns
+  return worker;
 }
 
 // The fixed paths are written as on Unix. On Windows they name the current drive's root
