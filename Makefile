@@ -33,7 +33,7 @@ test: deps
 	$(MAKE) test-windows
 
 # The Qt kit for Windows is built once from Debian's source (scripts/build-qt-windows.sh, some
-# 35 minutes) into a cache outside the tree, and found there at once afterwards.
+# 20 minutes) into a cache outside the tree, and found there at once afterwards.
 KIT = KORVEX_QT_KIT=$$(bash scripts/build-qt-windows.sh) && export KORVEX_QT_KIT
 
 windows:

@@ -7,8 +7,8 @@
 # toolchain file and the patches, so that a change to any of them builds a new kit and an
 # unchanged kit is found at once. Prints the kit's folder on its last line.
 #
-# About 35 minutes of 2 cores from nothing, niced so that other work keeps its speed; the kit
-# is some 70 MB. KORVEX_CACHE moves the cache (default ~/.cache/korvex).
+# About 20 minutes of 2 idle cores from nothing (2,300 CPU seconds), niced so that other work
+# keeps its speed; the kit is 74 MB. KORVEX_CACHE moves the cache (default ~/.cache/korvex).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${KORVEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvex}
@@ -56,7 +56,7 @@ work=$cache/work-$key
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-echo "build-qt-windows: building Qt ${qt_version%+*} for Windows into $kit (about 35 minutes)" >&2
+echo "build-qt-windows: building Qt ${qt_version%+*} for Windows into $kit (about 20 minutes)" >&2
 # Debian's source package, with Debian's own patches applied by dpkg-source.
 apt-get source -qq qt6-base >/dev/null 2>apt-source.log || { cat apt-source.log >&2; exit 1; }
 src=$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
