@@ -12,16 +12,16 @@
 #include "app/run.h"
 #include "report/table.h"
 
+#include <fcntl.h>
+
 #ifdef _WIN32
 #ifndef NOMINMAX  // MinGW's C++ library defines it already
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>

@@ -6,19 +6,19 @@
 # A DLL that is neither found there nor part of Windows (taken to be the DLLs that wine
 # provides) fails the install: a missing DLL must fail the build, not the user.
 #
-# Set by app/CMakeLists.txt: KORVEX_PLUGINS (category/file pairs), KORVEX_DLL_DIRS, KORVEX_OBJDUMP,
-# KORVEX_STRIP, KORVEX_WINDOWS_DLLS.
+# Set by app/CMakeLists.txt: KORVEX_PLUGINS (the plugins' files in the kit), KORVEX_DLL_DIRS,
+# KORVEX_OBJDUMP, KORVEX_STRIP, KORVEX_WINDOWS_DLLS.
 cmake_policy(VERSION 3.25)  # an install script starts with the oldest policies (no IN_LIST)
 set(bin "${CMAKE_INSTALL_PREFIX}/bin")
 
+# Each plugin goes into the folder of its kind, as in the kit (platforms/qwindows.dll).
 set(modules "")
 foreach(plugin IN LISTS KORVEX_PLUGINS)
-  string(REPLACE "|" ";" plugin "${plugin}")
-  list(GET plugin 0 category)
-  list(GET plugin 1 file)
-  file(INSTALL "${file}" DESTINATION "${bin}/${category}")
-  get_filename_component(name "${file}" NAME)
-  list(APPEND modules "${bin}/${category}/${name}")
+  get_filename_component(folder "${plugin}" DIRECTORY)
+  get_filename_component(kind "${folder}" NAME)
+  get_filename_component(name "${plugin}" NAME)
+  file(INSTALL "${plugin}" DESTINATION "${bin}/${kind}")
+  list(APPEND modules "${bin}/${kind}/${name}")
 endforeach()
 
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM "windows+pe")
@@ -67,16 +67,15 @@ if(missing)
   message(FATAL_ERROR "korvex.exe would not start on Windows: ${missing} found neither in "
                       "${KORVEX_DLL_DIRS} nor among the DLLs of Windows")
 endif()
-file(INSTALL ${deployed} DESTINATION "${bin}")
+set(installed ${modules})
+foreach(dll IN LISTS deployed)
+  file(INSTALL "${dll}" DESTINATION "${bin}")
+  get_filename_component(name "${dll}" NAME)
+  list(APPEND installed "${bin}/${name}")
+endforeach()
 
 # Without their symbols: the MinGW runtime as Debian ships it carries them (libstdc++ is 24 MB
 # with them, 2 MB without).
-foreach(file IN LISTS deployed modules)
-  get_filename_component(name "${file}" NAME)
-  if(file IN_LIST modules)
-    set(name "${file}")
-  else()
-    set(name "${bin}/${name}")
-  endif()
-  execute_process(COMMAND "${KORVEX_STRIP}" --strip-unneeded "${name}" COMMAND_ERROR_IS_FATAL ANY)
+foreach(file IN LISTS installed)
+  execute_process(COMMAND "${KORVEX_STRIP}" --strip-unneeded "${file}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
