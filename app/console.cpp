@@ -1,5 +1,7 @@
 #include "app/console.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -11,8 +13,6 @@
 
 #include "app/run.h"
 #include "report/table.h"
-
-#include <fcntl.h>
 
 #ifdef _WIN32
 #ifndef NOMINMAX  // MinGW's C++ library defines it already
