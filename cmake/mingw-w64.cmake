@@ -12,6 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Linked statically, so that the executables need no MinGW DLLs beside them under wine.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The C++ runtime stays a DLL (libstdc++-6.dll, libwinpthread-1.dll), the one the Qt DLLs use:
+# one runtime for korvex and Qt, deployed beside korvex.exe, found through WINEPATH by the tests.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -3,9 +3,9 @@
 # version as the host's tools (moc, rcc, uic), cross-built for 64-bit Windows with the
 # project's MinGW-w64 toolchain file and installed into a cache outside the tree.
 #
-# The kit's folder is named by the Qt version and a key of the configure options, the
-# toolchain file and the patches, so that a change to any of them builds a new kit and an
-# unchanged kit is found at once. Prints the kit's folder on its last line.
+# The kit's folder is named by the Qt version and a key of the configure options and the
+# toolchain file, so that a change to either builds a new kit and an unchanged kit is found at
+# once. Prints the kit's folder on its last line.
 #
 # About 20 minutes of 2 idle cores from nothing (2,300 CPU seconds), niced so that other work
 # keeps its speed; the kit is 74 MB. KORVEX_CACHE moves the cache (default ~/.cache/korvex).
@@ -13,8 +13,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${KORVEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvex}
 toolchain=$here/cmake/mingw-w64.cmake
-shopt -s nullglob
-patches=("$here"/packaging/windows/qt-patches/*.patch)
 jobs=${JOBS:-2}
 
 # What is left off, and why: korvex.exe uses Core, Gui and Widgets, its tests Qt Test; the
@@ -44,7 +42,7 @@ options=(
 for f in "${features_off[@]}"; do options+=("-DFEATURE_$f=OFF"); done
 
 qt_version=$(dpkg-query -W -f='${source:Upstream-Version}' qt6-base-dev)  # 6.4.2+dfsg
-key=$({ printf '%s\n' "$qt_version" "${options[@]}"; cat "$toolchain" "${patches[@]}"; } \
+key=$({ printf '%s\n' "$qt_version" "${options[@]}"; cat "$toolchain"; } \
   | sha256sum | cut -c1-12)
 kit=$cache/qt-${qt_version%+*}-mingw64-$key
 if [ -f "$kit/.complete" ]; then
@@ -60,9 +58,6 @@ echo "build-qt-windows: building Qt ${qt_version%+*} for Windows into $kit (abou
 # Debian's source package, with Debian's own patches applied by dpkg-source.
 apt-get source -qq qt6-base >/dev/null 2>apt-source.log || { cat apt-source.log >&2; exit 1; }
 src=$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
-for p in "${patches[@]}"; do
-  patch -d "$src" -p1 --forward --silent < "$p"
-done
 
 run() { nice -n 19 ionice -c3 "$@"; }
 run cmake -S "$src" -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
