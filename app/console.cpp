@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
-#include "app/run.h"
+#include "app/export.h"
+#include "app/failure.h"
 #include "report/table.h"
 
 #ifdef _WIN32
@@ -51,82 +50,90 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
-std::string failureText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(std::move(error));
-  } catch (const std::bad_alloc&) {
-    return "not enough memory";
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 }  // namespace
 
 Console::Console(base::TextSink report, base::TextSink errors)
-    : m_report(std::move(report)), m_errors(std::move(errors)) {}
+    : m_report(std::move(report)),
+      m_errors(std::move(errors)),
+      m_printer([this](const Answer& answer) { print(answer); }) {}
 
-bool Console::Job::replaces(const Job& older) const {
-  return tables > 0 && older.tables > 0 && older.run->setup().inputPath == run->setup().inputPath &&
-         older.run->setup().outputPath == run->setup().outputPath;
+void Console::Slot::add(std::string line, int count) {
+  if (!answers.empty() && answers.back().line == line) {
+    answers.back().count += count;
+  } else {
+    answers.push_back({std::move(line), count, nullptr});
+  }
 }
 
-void Console::Job::operator()() const {
-  if (tables == 0) {
-    console->writeLine(line);
+Console::Answer Console::Slot::take() {
+  Answer answer = std::move(answers.front());
+  answers.pop_front();
+  if (answer.line.empty()) {
+    answer.table = newestTable;
+    if (--tablesWaiting == 0) newestTable.reset();
+  }
+  return answer;
+}
+
+void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
+  try {
+    report::Table::requireRows(exported->conversion().size());
+  } catch (...) {
+    printLine(failureLine(Step::print, {}, std::current_exception()), presses);
     return;
   }
   try {
-    console->writeReport(*run, tables);
-  } catch (const std::bad_alloc&) {
-    console->writeLine("korvex: cannot print the report: not enough memory\n");
+    m_printer.put([&](Slot& slot) {
+      slot.add({}, presses);
+      slot.newestTable = std::move(exported);
+      ++slot.tablesWaiting;
+    });
   } catch (...) {
-    console->writeLine("korvex: " + failureText(std::current_exception()) + '\n');
+    writeLine(failureLine(Step::print, {}, std::current_exception()), presses);
   }
 }
 
-void Console::writeReport(const Run& run, int tables) const {
-  // The sink names the failure; errors of the report's own making pass as they are.
-  const auto out = [this](std::string_view piece) {
+void Console::printLine(const std::string& line, int presses) {
+  try {
+    m_printer.put([&](Slot& slot) { slot.add(line, presses); });
+  } catch (...) {
+    writeLine(line, presses);  // no thread, or no memory, to queue it: better now than never
+  }
+}
+
+void Console::print(const Answer& answer) const {
+  if (!answer.table) {
+    writeLine(answer.line, answer.count);
+    return;
+  }
+  try {
+    writeTable(*answer.table, answer.count);
+  } catch (...) {  // the table could not be measured: no memory
+    writeLine(failureLine(Step::print, {}, std::current_exception()), answer.count);
+  }
+}
+
+void Console::writeTable(const Export& exported, int count) const {
+  const conversion::Conversion& rows = exported.conversion();
+  const report::Table table(rows.size(), rows.rows());
+  for (int i = 0; i < count; ++i) {
     try {
-      m_report(piece);
-    } catch (const std::system_error& e) {
-      throw std::runtime_error("cannot print the report: " + e.code().message());
+      m_report("\n");
+      table.write(m_report);
+      m_report("\n");
+    } catch (...) {
+      writeLine(failureLine(Step::print, {}, std::current_exception()));
     }
-  };
-  const report::Table table(run.conversion().size(), run.conversion().rows());  // rejects no rows
-  for (int i = 0; i < tables; ++i) {
-    out("\n");
-    table.write(out);
-    out("\n");
   }
 }
 
-void Console::writeLine(const std::string& line) const {
-  try {
-    m_errors(line);
-  } catch (const std::system_error&) {
-    // Standard error is the last place to say anything: there is nowhere left to tell.
-  }
-}
-
-void Console::printReport(std::shared_ptr<const Run> run) {
-  const int tables = run->presses();
-  try {
-    m_printer.post(Job{this, std::move(run), {}, tables});
-  } catch (const std::exception& e) {
-    writeLine(std::string("korvex: cannot print the report: ") + e.what() + '\n');
-  }
-}
-
-void Console::printFailure(std::exception_ptr error, std::shared_ptr<const Run> run) {
-  std::string line = "korvex: " + failureText(std::move(error)) + '\n';
-  try {
-    m_printer.post(Job{this, std::move(run), line, 0});
-  } catch (const std::exception&) {
-    writeLine(line);  // no thread, or no memory, to queue it: better here than nowhere
+void Console::writeLine(const std::string& line, int count) const {
+  for (int i = 0; i < count; ++i) {
+    try {
+      m_errors(line);
+    } catch (const std::system_error&) {
+      // Standard error is the last place to say anything: there is nowhere left to tell.
+    }
   }
 }
 

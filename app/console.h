@@ -1,63 +1,69 @@
 #pragma once
-// The console: the one writer of the reports and of the error lines.
+// The print stage: the one writer of the tables and of the error lines.
 
-#include <exception>
+#include <deque>
 #include <memory>
 #include <string>
 
-#include "app/worker.h"
+#include "app/stage.h"
 #include "base/rows.h"
 
-class Run;
+class Export;
 
-/// Prints reports and error lines on a thread of its own, one at a time and in the order they
-/// came, so that a slow or blocked reader never holds up the window and an error line never
-/// lands inside a table. Nothing stays failed: each report and each line tries its stream
-/// afresh.
+/// Prints tables and error lines on a thread of its own, one at a time, whole, and in the
+/// order they came, so that a slow or blocked reader never holds up the window and an error
+/// line never lands inside a table. Nothing stays failed: each table and each line tries its
+/// stream afresh.
 ///
-/// Memory stays bounded whatever the reader does: a report that has not started is replaced
-/// by a newer one of the same window, which then prints a table for the presses of both; so
-/// at most two runs wait here for each window, the one printing and the newest.
+/// Memory stays bounded whatever the reader does: the tables that wait are all printed from
+/// the newest export they were given, so one export waits here at the most, beside the one
+/// being printed. Each table or line keeps its place among the others.
 class Console {
  public:
-  /// Prints reports to `report` and error lines to `errors`. Each sink throws
-  /// std::system_error when its stream fails.
+  /// Prints tables to `report` and error lines to `errors`. Each sink throws std::system_error
+  /// when its stream fails.
   Console(base::TextSink report, base::TextSink errors);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  /// Queues the report of converted `run`: a line feed, its table and a line feed, once for
-  /// each press it answers. A failure ends the report alone with one error line ("cannot
-  /// print the report: ..."). Holds the run until then.
-  void printReport(std::shared_ptr<const Run> run);
+  /// Queues the table of `exported` for `presses` presses: for each, a line feed, the table
+  /// and a line feed, or, where that fails, one line that says why ("cannot print the
+  /// report: ..."). An export of no rows gets the table's own line instead ("rows: Must not be
+  /// empty"). Safe to call from any thread.
+  void printTable(std::shared_ptr<const Export> exported, int presses);
 
-  /// Queues one line, "korvex: " and what went wrong, for `error`: the error that ended a run
-  /// or a part of it. This is the program's one handler of such errors; safe to call from any
-  /// thread. Holds `run`, when given, until the line is printed. Where the console's thread
-  /// cannot be started, the line is printed at once.
-  void printFailure(std::exception_ptr error, std::shared_ptr<const Run> run = {});
+  /// Queues `line` (failureLine, app/failure.h) for `presses` presses. Safe to call from any
+  /// thread. Where the console's thread cannot be started, the line is written at once.
+  void printLine(const std::string& line, int presses = 1);
 
-  /// Waits until everything queued has been printed. Nothing may be queued after it.
+  /// Waits until everything queued has been printed.
   void finish() { m_printer.finish(); }
 
  private:
-  struct Job {
-    Console* console;
-    std::shared_ptr<const Run> run;  // the run this line or report belongs to
-    std::string line;                // an error line, or empty for a report
-    int tables = 0;                  // a report: how many times its table is printed
+  // One answer, printed `count` times: a table where `line` is empty.
+  struct Answer {
+    std::string line;
+    int count = 0;
+    std::shared_ptr<const Export> table;  // set when the printer takes it
+  };
+  // What waits for the console, in order. Neighbours alike are one answer of a larger count.
+  struct Slot {
+    std::deque<Answer> answers;
+    std::shared_ptr<const Export> newestTable;  // what every waiting table prints
+    int tablesWaiting = 0;
 
-    bool replaces(const Job& older) const;
-    void absorb(Job&& older) { tables += older.tables; }
-    void operator()() const;
+    bool empty() const { return answers.empty(); }
+    void add(std::string line, int count);
+    Answer take();
   };
 
-  void writeReport(const Run& run, int tables) const;
-  void writeLine(const std::string& line) const;
+  void print(const Answer& answer) const;
+  void writeTable(const Export& exported, int count) const;
+  void writeLine(const std::string& line, int count = 1) const;
 
   base::TextSink m_report;
   base::TextSink m_errors;
-  Worker<Job> m_printer;  // last: finishes its jobs while the sinks exist
+  Stage<Slot> m_printer;  // last: finishes its work while the sinks exist
 };
 
 /// Returns the program's console: standard output and standard error, written with no buffer

@@ -5,7 +5,6 @@
 #include "app/console.h"
 #include "app/my_app.h"
 #include "app/my_home_page.h"
-#include "app/run.h"
 
 int main(int argc, char* argv[]) {
   prepareStandardStreams();
@@ -14,9 +13,15 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(MyApp::title());
 
   const MyApp app;
-  const auto page = app.build();
+  auto page = app.build();
   page->show();
   const int status = QApplication::exec();
-  finishRuns();  // a save or report under way is finished, not cut short
+  // The order at exit: the window goes first, and with it its presses: a read under way is
+  // abandoned (its thread may wait on a file system that stopped answering, so nobody waits
+  // for it), and the save under way and the one waiting are finished, not cut short. Then the
+  // console prints every table and line that waits, which a reader that never reads makes
+  // wait, as it would any program that writes to a pipe.
+  page.reset();
+  standardConsole().finish();
   return status;
 }

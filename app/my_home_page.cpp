@@ -16,8 +16,8 @@ constexpr int buttonMargin = 16;
 
 }  // namespace
 
-MyHomePage::MyHomePage(QString title, RunSetup setup, QWidget* parent)
-    : QWidget(parent), m_title(std::move(title)), m_runs(std::move(setup)) {
+MyHomePage::MyHomePage(QString title, PressSetup setup, QWidget* parent)
+    : QWidget(parent), m_title(std::move(title)), m_presses(std::move(setup)) {
   setWindowTitle(m_title);
   setWindowIcon(programIcon());
   resize(560, 380);
@@ -75,4 +75,4 @@ void MyHomePageState::resizeEvent(QResizeEvent* event) {
   m_runButton->raise();
 }
 
-void MyHomePageState::ON_Click() { m_page.runs().press(); }
+void MyHomePageState::ON_Click() { m_page.presses().press(); }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/runs.h"
+#include "app/presses.h"
 
 class QLabel;
 class QToolButton;
@@ -16,15 +16,14 @@ class MyHomePage : public QWidget {
 
  public:
   /// Makes the page and its state; `setup` says where each press reads, writes and prints.
-  MyHomePage(QString title, RunSetup setup, QWidget* parent = nullptr);
+  MyHomePage(QString title, PressSetup setup, QWidget* parent = nullptr);
 
   const QString& title() const { return m_title; }
-  const RunSetup& runSetup() const { return m_runs.setup(); }
-  Runs& runs() { return m_runs; }
+  Presses& presses() { return m_presses; }
 
  private:
   const QString m_title;
-  Runs m_runs;
+  Presses m_presses;
 };
 
 /// The screen of a MyHomePage: a top bar with the page's title, an empty body, and the round
@@ -36,7 +35,7 @@ class MyHomePageState : public QWidget {
   explicit MyHomePageState(MyHomePage& page);
 
  public slots:
-  /// Starts one conversion run and returns at once; the screen does not change.
+  /// Answers one press (Presses::press) and returns at once; the screen does not change.
   void ON_Click();
 
  protected:

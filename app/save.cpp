@@ -1,36 +1,73 @@
 #include "app/save.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QFile>
 #include <QSaveFile>
 
+#include "app/console.h"
+#include "app/export.h"
+#include "app/failure.h"
 #include "app/files.h"
 #include "conversion/serialize.h"
 
 #ifdef __linux__
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstring>
 #endif
 
+Saver::Saver(QString path, Console& console)
+    : m_path(std::move(path)),
+      m_console(console),
+      m_saving([this](const std::shared_ptr<const Export>& exported) { write(*exported); }) {}
+
+void Saver::save(std::shared_ptr<const Export> exported) {
+  try {
+    m_saving.put([&](Slot& slot) { slot.waiting = std::move(exported); });
+  } catch (...) {
+    m_console.printLine(failureLine(Step::write, m_path, std::current_exception()));
+  }
+}
+
+void Saver::write(const Export& exported) const {
+  try {
+    saveOutput(m_path, exported.conversion());
+  } catch (...) {
+    m_console.printLine(failureLine(Step::write, m_path, std::current_exception()));
+  }
+}
+
 namespace {
 
-// Gives the new file `to` the extended attributes of the file it replaces, as careful editors
-// do: its access control list above all (system.posix_acl_access), which would otherwise be
-// lost and its mask folded into the group's bits. Attributes this user may not set (such as
-// security.*) stay behind; an ACL that cannot be kept fails the save.
-void keepExtendedAttributes([[maybe_unused]] const QString& from,
-                            [[maybe_unused]] const QFileDevice& to) {
+#ifdef __linux__
+constexpr const char* accessAcl = "system.posix_acl_access";
+
+[[noreturn]] void throwCannotKeep(const char* what) {
+  throw Reason("cannot keep its " + std::string(what) + ": " + std::strerror(errno));
+}
+#endif
+
+// Gives the new file `to` the permissions of the file it replaces, as careful editors do: its
+// extended attributes, above all its access control list (system.posix_acl_access), or no ACL
+// where it had none, although the new file took the folder's default ACL; then its mode.
+// Attributes this user may not set (such as security.*) stay behind; an ACL that cannot be
+// kept or removed fails the save. A file new at the path keeps what the folder gave it.
+void keepPermissions([[maybe_unused]] const QString& from, [[maybe_unused]] const QFileDevice& to) {
 #ifdef __linux__
   const QByteArray path = QFile::encodeName(from);
+  struct stat old {};
+  if (stat(path.constData(), &old) != 0) return;
+  bool hadAcl = false;
   const ssize_t size = listxattr(path.constData(), nullptr, 0);
-  if (size <= 0) return;  // none, no file yet, or a file system without them
-  std::vector<char> names(static_cast<std::size_t>(size));
-  const ssize_t listed = listxattr(path.constData(), names.data(), names.size());
+  std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+  const ssize_t listed = size > 0 ? listxattr(path.constData(), names.data(), names.size()) : 0;
   for (std::size_t at = 0; listed > 0 && at < static_cast<std::size_t>(listed);) {
     const char* name = names.data() + at;
     at += std::strlen(name) + 1;
@@ -38,12 +75,18 @@ void keepExtendedAttributes([[maybe_unused]] const QString& from,
     if (length < 0) continue;
     std::vector<char> value(static_cast<std::size_t>(length));
     if (getxattr(path.constData(), name, value.data(), value.size()) != length) continue;
-    if (fsetxattr(to.handle(), name, value.data(), value.size(), 0) != 0 &&
-        std::string_view(name).starts_with("system.posix_acl")) {
-      throwFileError("cannot write", from,
-                     "cannot keep its access control list: " + std::string(std::strerror(errno)));
+    const bool acl = std::string_view(name).starts_with("system.posix_acl");
+    hadAcl = hadAcl || std::string_view(name) == accessAcl;
+    if (fsetxattr(to.handle(), name, value.data(), value.size(), 0) != 0 && acl) {
+      throwCannotKeep("access control list");
     }
   }
+  if (!hadAcl && fremovexattr(to.handle(), accessAcl) != 0 && errno != ENODATA &&
+      errno != EOPNOTSUPP) {
+    throwCannotKeep("access control list");
+  }
+  // With an ACL, the group's bits are its mask, which the ACL just set alike.
+  if (fchmod(to.handle(), old.st_mode & 07777) != 0) throwCannotKeep("mode");
 #endif
 }
 
@@ -57,21 +100,19 @@ void saveOutput(const QString& path, const conversion::Conversion& rows) {
   // A FIFO or a device at the path would be replaced by a regular file (as root, even
   // /dev/null behind a link).
   if (const std::string_view special = specialFileName(fileTypeAt(path)); !special.empty()) {
-    throwFileError("cannot write", path, "not a regular file (" + std::string(special) + ")");
+    throw Reason("not a regular file (" + std::string(special) + ")");
   }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    throwFileError("cannot write", path, file);
-  }
-  keepExtendedAttributes(path, file);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw Reason(file.errorString());
+  keepPermissions(path, file);
   conversion::serializeRows(rows, [&](std::string_view piece) {
     // A write that fits only partly (a disk filling up) returns what it wrote and sets no
     // error; writing the rest gets the reason.
     while (!piece.empty()) {
       const qint64 written = file.write(piece.data(), static_cast<qint64>(piece.size()));
-      if (written <= 0) throwFileError("cannot write", path, file);
+      if (written <= 0) throw Reason(file.errorString());
       piece.remove_prefix(static_cast<std::size_t>(written));
     }
   });
-  if (!file.commit()) throwFileError("cannot write", path, file);
+  if (!file.commit()) throw Reason(file.errorString());
 }

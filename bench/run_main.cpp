@@ -1,6 +1,6 @@
-// Performs exactly one run, as a press of the button does, on the paths given:
+// Performs exactly one press, as the button does, on the paths given:
 // korvex_bench_run INPUT OUTPUT. The report goes to standard output; errors and the time from
-// the start of the run until it has finished (report printed, output saved) to standard error.
+// the press until it has been answered (report printed, output saved) to standard error.
 
 #include <atomic>
 #include <cstdio>
@@ -9,10 +9,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 
 #include "app/console.h"
-#include "app/runs.h"
+#include "app/presses.h"
 
 int main(int argc, char* argv[]) {
   prepareStandardStreams();
@@ -27,17 +26,16 @@ int main(int argc, char* argv[]) {
                     failed = true;
                     std::fwrite(text.data(), 1, text.size(), stderr);
                   });
-  const RunSetup setup{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), &console};
-  QFutureWatcher<void> run;
   QElapsedTimer timer;
-  QObject::connect(&run, &QFutureWatcherBase::finished, &application, [&timer] {
-    std::fflush(stdout);
-    std::cerr << "run: " << static_cast<double>(timer.nsecsElapsed()) / 1e6 << " ms\n";
-    QCoreApplication::quit();
-  });
   timer.start();
-  Runs runs(setup);
-  run.setFuture(runs.press());
-  QCoreApplication::exec();
+  {
+    Presses presses(
+        PressSetup{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), &console});
+    presses.press();
+    while (!presses.idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }  // the save is finished
+  console.finish();
+  std::fflush(stdout);
+  std::cerr << "run: " << static_cast<double>(timer.nsecsElapsed()) / 1e6 << " ms\n";
   return failed ? 1 : 0;
 }

@@ -87,8 +87,12 @@ void runParts(std::size_t parts, const Work& work) {
 
 }  // namespace
 
-Table::Table(std::size_t count, base::LineRowAt rowAt) : m_count(count), m_rowAt(std::move(rowAt)) {
+void Table::requireRows(std::size_t count) {
   if (count == 0) throw std::invalid_argument("rows: Must not be empty");
+}
+
+Table::Table(std::size_t count, base::LineRowAt rowAt) : m_count(count), m_rowAt(std::move(rowAt)) {
+  requireRows(count);
 
   const std::size_t parts = std::min(threadCount(), (count + minRowsPerPart - 1) / minRowsPerPart);
   std::vector<Layout> layouts(parts);

@@ -20,6 +20,10 @@ class Table {
   /// when `count` is 0.
   Table(std::size_t count, base::LineRowAt rowAt);
 
+  /// Throws as the constructor does when `count` is 0: a table has a row at least. Lets a
+  /// caller know before it measures anything.
+  static void requireRows(std::size_t count);
+
   /// Passes the table to `out` in large pieces, with no line feed after the last line.
   void write(const base::TextSink& out) const;
 

@@ -18,48 +18,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureSynchronizer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
-#include "app/runs.h"
+#include "app/presses.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
+#include "tests/app/program.h"
 #include "tests/app/run_harness.h"
 
 namespace {
-
-const QByteArray converted = fixture("export-converted.tsv");
-
-// The fixture with `rows` more data rows: a report of about 200 bytes and an output of about
-// 60 bytes per row.
-QByteArray largeExport(int rows) {
-  QByteArray text = fixture("export.tsv");
-  for (int i = 0; i < rows; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
-  return text;
-}
-
-// The report of the fixture: a line feed, the table and a line feed.
-std::string fixtureReport() {
-  return (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
-}
-
-// What a run in this process prints and saves for `input`.
-struct Expected {
-  QByteArray report;
-  QByteArray output;
-
-  explicit Expected(const QByteArray& input) {
-    RunHarness runs;
-    if (!writeFile(runs.input, input)) qFatal("cannot write the test input");
-    runs.run();
-    report = QByteArray::fromStdString(runs.out.report());
-    output = readFile(runs.output);
-  }
-};
 
 // Fills the file system of `directory` with the file "filler"; returns its path.
 QString fillUp(const QString& directory) {
@@ -70,110 +41,6 @@ QString fillUp(const QString& directory) {
   while (filler.write(block) == block.size() && filler.flush()) {
   }
   return path;
-}
-
-// The program's window in a process of its own (korvex_test_window), pressed through its
-// standard input, printing as the program does.
-struct Program {
-  QTemporaryDir dir;
-  QString input = dir.filePath(QStringLiteral("export.tsv"));
-  QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
-  QProcess process;
-  QByteArray errorText;
-  QByteArray reportText;
-
-  // Starts the window, behind `wrapper` (such as prlimit and its options) when given.
-  bool start(const QStringList& wrapper = {}) {
-    QStringList arguments = wrapper;
-    arguments << QStringLiteral(KORVEX_TEST_WINDOW) << input << output;
-    process.start(arguments.takeFirst(), arguments);
-    return process.waitForStarted(10'000);
-  }
-  void press() { process.write("press\n"); }
-  // Puts standard output on a FIFO, `console`, that nobody reads yet; returns its reader, which
-  // does not block, or -1.
-  QString console = dir.filePath(QStringLiteral("console"));
-  int consoleOnFifo() {
-    if (mkfifo(QFile::encodeName(console).constData(), 0600) != 0) return -1;
-    process.setStandardOutputFile(console);
-    return open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  }
-  // The program's own lines on standard error: Qt's warnings about the test's environment
-  // (such as a missing XDG_RUNTIME_DIR) are left out.
-  QString errors() {
-    errorText += process.readAllStandardError();
-    QString lines;
-    for (const QString& line : QString::fromUtf8(errorText).split('\n')) {
-      if (line.startsWith(QStringLiteral("korvex: "))) lines += line + '\n';
-    }
-    return lines;
-  }
-  int errorLines() { return static_cast<int>(errors().count('\n')); }
-  std::string report() {
-    reportText += process.readAllStandardOutput();
-    return reportText.toStdString();
-  }
-  // Closes the window; returns whether the program then ended promptly, and well.
-  bool close() {
-    process.closeWriteChannel();
-    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-  }
-};
-
-// Returns how many threads of process `pid` are in the middle of opening a file, as
-// /proc/<pid>/task/<tid>/syscall tells (its first field is the system call's number).
-int threadsOpening(qint64 pid) {
-  int opening = 0;
-  const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-  for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    const QByteArray call = readFile(tasks + '/' + task + QStringLiteral("/syscall"));
-    if (call.split(' ').front() == QByteArray::number(SYS_openat)) ++opening;
-  }
-  return opening;
-}
-
-std::string repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
-}
-
-// Opens the FIFO at `path` for writing, writes `bytes` and closes it; returns whether all was
-// written.
-bool writeToFifo(const QString& path, const QByteArray& bytes) {
-  const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  qsizetype at = 0;
-  while (at < bytes.size()) {
-    const ssize_t written =
-        write(fd, bytes.constData() + at, static_cast<std::size_t>(bytes.size() - at));
-    if (written <= 0) break;
-    at += written;
-  }
-  close(fd);
-  return at == bytes.size();
-}
-
-// Reads all that the FIFO reader `fd` holds now and appends it to `to`.
-void drain(int fd, QByteArray& to) {
-  char buffer[65536];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) to.append(buffer, got);
-}
-
-// Returns the peak resident memory of process `pid` in bytes (VmHWM).
-qint64 peakMemory(qint64 pid) {
-  for (const QByteArray& line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
-  }
-  return -1;
-}
-
-// Whether `text` is `count` lines, each "korvex: " and `line`.
-bool isErrorLines(const QString& text, const QString& line, int count) {
-  return text == QStringLiteral("korvex: %1\n").arg(line).repeated(count);
 }
 
 // Whether `errors` is one line, "korvex: " and then `start` and a reason of the platform's.
@@ -205,20 +72,15 @@ class RunFaultTest : public QObject {
   void aConsoleThatFailsLosesOnlyTheReport_data();
   void aConsoleThatFailsLosesOnlyTheReport();
   void aConsoleThatFillsUpWorksOnceThereIsRoom();
-  void aBlockedConsoleHoldsUpNoPress();
-  void readsThatNeverEndHoldUpNoOtherRun();
   void anInputTooLargeOrEndlessEndsTheRun_data();
   void anInputTooLargeOrEndlessEndsTheRun();
   void noThreadEndsTheRunWithALine();
-  void aFifoPressedTwiceIsReadByOneRun();
-  void aNewerExportIsNeverOverwrittenByAnOlderOne();
   void closedStandardStreamsTakeNoFileOfTheProgram_data();
   void closedStandardStreamsTakeNoFileOfTheProgram();
-  void anErrorLineWaitsForTheConsoleNotTheWindow();
   void aFileSizeLimitFailsTheWriteNotTheProgram();
-  void memoryStaysBoundedWhileTheConsoleIsBlocked();
   void aNonBlockingConsoleGetsWholeTables();
-  void theOutputKeepsItsAccessControlList();
+  void theOutputKeepsItsPermissions_data();
+  void theOutputKeepsItsPermissions();
 };
 
 void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
@@ -491,64 +353,6 @@ void RunFaultTest::aConsoleThatFillsUpWorksOnceThereIsRoom() {
   QVERIFY(QFile::remove(console));
 }
 
-// Standard output on a pipe that nobody reads yet: a second press still converts and saves
-// at once, and the reports come whole and in order once the reader reads.
-void RunFaultTest::aBlockedConsoleHoldsUpNoPress() {
-  const Expected expected(largeExport(2'000));
-  const QByteArray& report = expected.report;
-  QVERIFY(report.size() > 300'000);  // far more than a pipe holds
-  Program program;
-  QVERIFY(writeFile(program.input, largeExport(2'000)));
-
-  const int reader = program.consoleOnFifo();
-  QVERIFY(reader >= 0);
-  QVERIFY(program.start());
-
-  program.press();
-  QTRY_VERIFY(QFile::exists(program.output));
-  QVERIFY(QFile::remove(program.output));
-  program.press();  // answered while the first report waits for the reader
-  QTRY_VERIFY(QFile::exists(program.output));
-
-  QByteArray printed;
-  QTRY_VERIFY_WITH_TIMEOUT(
-      [&] {
-        char buffer[65536];
-        ssize_t got = 0;
-        while ((got = read(reader, buffer, sizeof buffer)) > 0) printed.append(buffer, got);
-        return printed.size() >= 2 * report.size();
-      }(),
-      10'000);
-  close(reader);
-  QVERIFY(printed == report + report);
-  QVERIFY(program.close());
-  QCOMPARE(program.errors(), QString());
-}
-
-// Reads of a FIFO that nobody writes to never end. As many of them as there are cores must
-// not keep a later run from working, nor the program from ending when the window closes.
-void RunFaultTest::readsThatNeverEndHoldUpNoOtherRun() {
-  Program program;
-  QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
-  QVERIFY(program.start());
-  const int presses = std::max(QThread::idealThreadCount(), 2);
-  for (int i = 0; i < presses; ++i) program.press();
-
-  const QString valid = program.dir.filePath(QStringLiteral("valid.tsv"));
-  QVERIFY(writeFile(valid, fixture("export.tsv")));
-  // Only once the read waits in open() on the FIFO may the valid export take its place. The
-  // presses after the first wait for that read rather than open the FIFO again.
-  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), 1, 10'000);
-  QVERIFY(std::rename(QFile::encodeName(valid).constData(),
-                      QFile::encodeName(program.input).constData()) == 0);
-  program.press();
-  QTRY_COMPARE(readFile(program.output), converted);
-  // Every press is answered by the export now at the path.
-  QTRY_COMPARE(program.report(), repeated(fixtureReport(), presses + 1));
-  QVERIFY(program.close());
-  QCOMPARE(program.errors(), QString());
-}
-
 // An input far larger than memory, or one that never ends: one line that says so, and the
 // next press works.
 enum class HugeInput { sparse, characterDevice, blockDevice, socket };
@@ -562,13 +366,13 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun_data() {
                                   "107374182400 bytes");
   QTest::newRow("a character device")
       << HugeInput::characterDevice
-      << QStringLiteral("cannot open file \"%1\": not a regular file or FIFO (a character device)");
+      << QStringLiteral("cannot open file \"%1\": not a regular file (a character device)");
   QTest::newRow("a block device")
       << HugeInput::blockDevice
-      << QStringLiteral("cannot open file \"%1\": not a regular file or FIFO (a block device)");
+      << QStringLiteral("cannot open file \"%1\": not a regular file (a block device)");
   QTest::newRow("a socket") << HugeInput::socket
                             << QStringLiteral(
-                                   "cannot open file \"%1\": not a regular file or FIFO (a "
+                                   "cannot open file \"%1\": not a regular file (a "
                                    "socket)");
 }
 
@@ -651,60 +455,6 @@ void RunFaultTest::noThreadEndsTheRunWithALine() {
   QVERIFY(!QFile::exists(program.output));
 }
 
-// Two presses on a FIFO, then one writer: the export is read by one run, whole, and never
-// shared out in pieces between two reads.
-void RunFaultTest::aFifoPressedTwiceIsReadByOneRun() {
-  const QByteArray exported = largeExport(4'000);  // far more than a pipe holds
-  const Expected expected(exported);
-  Program program;
-  QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
-  QVERIFY(program.start());
-  program.press();
-  program.press();
-  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), 1, 10'000);
-  QTest::qWait(200);
-  QCOMPARE(threadsOpening(program.process.processId()), 1);
-
-  QVERIFY(writeToFifo(program.input, exported));
-  QTRY_COMPARE(readFile(program.output), expected.output);
-  QTRY_COMPARE(program.report(), expected.report.toStdString());
-  // The second press waits for a writer of its own; closing the window ends the program.
-  QVERIFY(program.close());
-  QCOMPARE(program.errors(), QString());
-}
-
-// A press whose read is under way, a newer export renamed over the input, a second press: the
-// output ends as the newer export's conversion, even when the older read ends last.
-void RunFaultTest::aNewerExportIsNeverOverwrittenByAnOlderOne() {
-  const QByteArray older = largeExport(2'000);
-  Program program;
-  QVERIFY(mkfifo(QFile::encodeName(program.input).constData(), 0600) == 0);
-  const QString olderName = program.dir.filePath(QStringLiteral("older"));
-  QVERIFY(link(QFile::encodeName(program.input).constData(),
-               QFile::encodeName(olderName).constData()) == 0);
-  QVERIFY(program.start());
-  program.press();
-  QTRY_COMPARE_WITH_TIMEOUT(threadsOpening(program.process.processId()), 1, 10'000);
-
-  const QString newer = program.dir.filePath(QStringLiteral("newer.tsv"));
-  QVERIFY(writeFile(newer, fixture("export.tsv")));
-  QVERIFY(std::rename(QFile::encodeName(newer).constData(),
-                      QFile::encodeName(program.input).constData()) == 0);
-  program.press();
-  QTRY_COMPARE(readFile(program.output), converted);
-  // Both presses are answered by the newer export.
-  QTRY_COMPARE(program.report(), repeated(fixtureReport(), 2));
-
-  // The older read ends now, last: it is dropped.
-  QVERIFY(writeToFifo(olderName, older));
-  QTRY_COMPARE(threadsOpening(program.process.processId()), 0);
-  QTest::qWait(300);
-  QCOMPARE(readFile(program.output), converted);
-  QCOMPARE(program.report(), repeated(fixtureReport(), 2));
-  QVERIFY(program.close());
-  QCOMPARE(program.errors(), QString());
-}
-
 // Standard output or standard error closed at start: the next file the program opens must
 // not take its place and get the table or an error line. The program works and ends.
 void RunFaultTest::closedStandardStreamsTakeNoFileOfTheProgram_data() {
@@ -734,42 +484,6 @@ void RunFaultTest::closedStandardStreamsTakeNoFileOfTheProgram() {
   QVERIFY(program.close());
 }
 
-// Standard output and error on one pipe that nobody reads yet (`korvex 2>&1 | less`): an error
-// line waits for the table before it, while the window goes on answering; once the reader
-// reads, the line comes between the tables, not inside one.
-void RunFaultTest::anErrorLineWaitsForTheConsoleNotTheWindow() {
-  const Expected expected(largeExport(2'000));
-  Program program;
-  QVERIFY(writeFile(program.input, largeExport(2'000)));
-  const int reader = program.consoleOnFifo();
-  QVERIFY(reader >= 0);
-  program.process.setStandardErrorFile(program.console);
-  QVERIFY(program.start());
-
-  program.press();
-  QTRY_VERIFY(QFile::exists(program.output));
-  const QString moved = program.dir.filePath(QStringLiteral("moved.tsv"));
-  QVERIFY(QFile::rename(program.input, moved));
-  program.press();  // fails: no input
-  QTest::qWait(200);
-  QVERIFY(QFile::rename(moved, program.input));
-  QVERIFY(QFile::remove(program.output));
-  program.press();
-  QTRY_VERIFY(QFile::exists(program.output));  // the window was not held up
-
-  const QByteArray line =
-      QStringLiteral("korvex: cannot open file \"%1\": No such file or directory\n")
-          .arg(program.input)
-          .toUtf8();
-  const QByteArray all = expected.report + line + expected.report;
-  QByteArray printed;
-  // Qt's warnings about the test's environment may come first.
-  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), printed.endsWith(all)), 10'000);
-  QCOMPARE(printed.count("korvex: "), 1);
-  close(reader);
-  QVERIFY(program.close());
-}
-
 // A file size limit below the output's and the table's size: both writes fail with a line,
 // the earlier output stays, and the program lives on.
 void RunFaultTest::aFileSizeLimitFailsTheWriteNotTheProgram() {
@@ -790,38 +504,6 @@ void RunFaultTest::aFileSizeLimitFailsTheWriteNotTheProgram() {
            qPrintable(errors));
   QCOMPARE(readFile(program.output), QByteArray("earlier output"));
   QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file
-  QVERIFY(program.close());
-}
-
-// Presses while the console is blocked hold at most a few exports, not one per press.
-void RunFaultTest::memoryStaysBoundedWhileTheConsoleIsBlocked() {
-#if defined(__SANITIZE_ADDRESS__)
-  QSKIP("AddressSanitizer keeps freed memory in quarantine: the plain build measures this");
-#endif
-  const QByteArray exported = largeExport(200'000);  // 9 MB
-  Program program;
-  QVERIFY(writeFile(program.input, exported));
-  const int reader = program.consoleOnFifo();
-  QVERIFY(reader >= 0);
-  QVERIFY(program.start());
-  QTest::qWait(300);
-  const qint64 atStart = peakMemory(program.process.processId());
-
-  const int presses = 12;
-  for (int press = 0; press < presses; ++press) {
-    QFile::remove(program.output);
-    program.press();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program.output), 30'000);
-  }
-  const qint64 grown = peakMemory(program.process.processId()) - atStart;
-  qInfo("the peak grew by %lld MB for %d presses of a %lld MB export", grown >> 20, presses,
-        static_cast<qint64>(exported.size()) >> 20);
-  // An export held per press would be some 13 times its size; the bound is four exports with
-  // their rows, and the table's buffers: 57 MB here, 6.4 times the export.
-  QVERIFY2(grown < 9 * exported.size(),
-           qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
-
-  close(reader);  // the tables still waiting fail at once: Broken pipe
   QVERIFY(program.close());
 }
 
@@ -851,23 +533,41 @@ void RunFaultTest::aNonBlockingConsoleGetsWholeTables() {
   QCOMPARE(program.errors(), QString());
 }
 
-// An ACL on the output is kept when the output is replaced, and the group's bits with it.
-void RunFaultTest::theOutputKeepsItsAccessControlList() {
+// The new output gets the old one's permissions exactly: its ACL where it had one, and none
+// where it had none, although the new file took the default ACL of its folder; its mode too.
+void RunFaultTest::theOutputKeepsItsPermissions_data() {
+  QTest::addColumn<bool>("outputAcl");
+  QTest::addColumn<bool>("folderAcl");
+  QTest::newRow("an ACL on the output") << true << false;
+  QTest::newRow("none on the output, a default ACL on its folder") << false << true;
+}
+
+void RunFaultTest::theOutputKeepsItsPermissions() {
+  QFETCH(bool, outputAcl);
+  QFETCH(bool, folderAcl);
   Program program;
   QVERIFY(writeFile(program.input, fixture("export.tsv")));
-  QVERIFY(writeFile(program.output, "earlier output"));
-  QVERIFY(chmod(QFile::encodeName(program.output).constData(), 0640) == 0);
-  const auto acl = [&](const QStringList& arguments) {
+  const auto acl = [&](const QStringList& arguments, const QString& path) {
     QProcess tool;
-    tool.start(arguments.front(), arguments.mid(1) << program.output);
+    tool.start(arguments.front(), arguments.mid(1) << path);
     tool.waitForFinished();
     return tool.exitCode() == 0 ? std::optional(tool.readAllStandardOutput()) : std::nullopt;
   };
-  if (!acl({QStringLiteral("setfacl"), QStringLiteral("-m"), QStringLiteral("u:nobody:rw")})) {
+  const QStringList get{QStringLiteral("getfacl"), QStringLiteral("-c")};
+  const QString entry = QStringLiteral("u:nobody:rw");
+  if (folderAcl && !acl({QStringLiteral("setfacl"), QStringLiteral("-d"), QStringLiteral("-m"),
+                         entry},
+                        program.dir.path())) {
     QSKIP("no setfacl, or no ACLs on this file system");
   }
-  const std::optional<QByteArray> before = acl({QStringLiteral("getfacl"), QStringLiteral("-c")});
-  QVERIFY(before && before->contains("user:nobody:rw-"));
+  QVERIFY(writeFile(program.output, "earlier output"));
+  QVERIFY(acl({QStringLiteral("setfacl"), QStringLiteral("-b")}, program.output));
+  QVERIFY(chmod(QFile::encodeName(program.output).constData(), 0640) == 0);
+  if (outputAcl && !acl({QStringLiteral("setfacl"), QStringLiteral("-m"), entry}, program.output)) {
+    QSKIP("no setfacl, or no ACLs on this file system");
+  }
+  const std::optional<QByteArray> before = acl(get, program.output);
+  QVERIFY(before && before->contains("user:nobody:rw-") == outputAcl);
   struct stat status {};
   QVERIFY(stat(QFile::encodeName(program.output).constData(), &status) == 0);
   const mode_t mode = status.st_mode;
@@ -875,7 +575,7 @@ void RunFaultTest::theOutputKeepsItsAccessControlList() {
   QVERIFY(program.start());
   program.press();
   QTRY_COMPARE(readFile(program.output), converted);
-  QCOMPARE(acl({QStringLiteral("getfacl"), QStringLiteral("-c")}), before);
+  QCOMPARE(acl(get, program.output), before);
   QVERIFY(stat(QFile::encodeName(program.output).constData(), &status) == 0);
   QCOMPARE(status.st_mode, mode);
   QVERIFY(program.close());

@@ -2,6 +2,8 @@
 
 #include "app/my_home_page.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -13,7 +15,6 @@
 #include <QTest>
 
 #include "app/my_app.h"
-#include "app/runs.h"
 #include "conversion/constants.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
@@ -26,7 +27,7 @@ struct Harness {
   CapturedConsole out;
   QString input = dir.filePath(QStringLiteral("export.tsv"));
   QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
-  MyHomePage page{QStringLiteral("title"), RunSetup{input, output, out.console()}};
+  MyHomePage page{QStringLiteral("title"), PressSetup{input, output, out.console()}};
 
   QAbstractButton* runButton() {
     return page.findChild<QAbstractButton*>(QStringLiteral("runButton"));
@@ -55,7 +56,7 @@ class MyHomePageTest : public QObject {
   void aFailedSaveStillPrintsTheReport_data();
   void aFailedSaveStillPrintsTheReport();
   void anEmptyResultWritesAnEmptyFileAndPrintsNoTable();
-  void aRunWhoseWindowIsGoneIsAbandoned();
+  void aReadWhosePressesAreGoneIsAbandoned();
 };
 
 void MyHomePageTest::showsTheTitleAndTheRunButtonOnly() {
@@ -129,9 +130,9 @@ void MyHomePageTest::theProgramUsesTheFixedPaths() {
 #else
   const QString drive;
 #endif
-  QCOMPARE(page->runSetup().inputPath,
+  QCOMPARE(page->presses().setup().inputPath,
            drive + QStringLiteral("/home/tivro/Downloads/QEL_2021-07-29_20-13-17.tsv"));
-  QCOMPARE(page->runSetup().outputPath,
+  QCOMPARE(page->presses().setup().outputPath,
            drive + QStringLiteral(
                        "/home/tivro/Downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv"));
 }
@@ -214,7 +215,7 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
     QVERIFY(QDir(h.dir.path()).mkdir(QStringLiteral("export-converted.tsv")));
     QVERIFY(writeFile(output + QStringLiteral("/kept.txt"), "earlier"));
   }
-  MyHomePage page(QStringLiteral("title"), RunSetup{h.input, output, h.out.console()});
+  MyHomePage page(QStringLiteral("title"), PressSetup{h.input, output, h.out.console()});
   QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("runButton")), Qt::LeftButton);
 
   QTRY_COMPARE(h.out.report(), expectedReport);
@@ -240,13 +241,16 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
   QCOMPARE(h.out.report(), std::string());
 }
 
-void MyHomePageTest::aRunWhoseWindowIsGoneIsAbandoned() {
+// A read whose presses are gone ends on its own thread and tells nobody. There is no event to
+// wait for: the event loop runs for a while, as the read ends, and nothing may come of it.
+void MyHomePageTest::aReadWhosePressesAreGoneIsAbandoned() {
   Harness h;
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
-  auto* runs = new Runs(h.page.runSetup());
-  QFuture<void> run = runs->press();
-  delete runs;
-  QTRY_VERIFY(run.isFinished());
+  auto presses = std::make_unique<Presses>(h.page.presses().setup());
+  presses->press();
+  presses.reset();
+  QTest::qWait(300);
+  h.out.console()->finish();
   QCOMPARE(h.out.report(), std::string());
   QVERIFY(!QFile::exists(h.output));
 }

@@ -1,20 +1,18 @@
 #pragma once
-// Runs as one press makes them, on a fresh directory, for the app's tests.
+// Presses on a fresh directory, for the app's tests.
 
-#include <algorithm>
 #include <string>
 
 #include <QDir>
-#include <QFutureSynchronizer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/runs.h"
+#include "app/presses.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
 
-/// Runs with the example export in a fresh directory, an output beside it (or elsewhere), and
+/// Presses with the example export in a fresh directory, an output beside it (or elsewhere), and
 /// the report and error lines caught in strings.
 struct RunHarness {
   QTemporaryDir dir;
@@ -28,11 +26,12 @@ struct RunHarness {
 
   /// Presses `count` times at once and waits until every press is answered, saves included.
   void run(int count = 1) {
-    Runs runs(RunSetup{input, output, out.console()});
-    QFutureSynchronizer<void> presses;
-    for (int i = 0; i < count; ++i) presses.addFuture(runs.press());
-    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(presses.futures(), &QFuture<void>::isFinished),
-                             10'000);
+    {
+      Presses presses(PressSetup{input, output, out.console()});
+      for (int i = 0; i < count; ++i) presses.press();
+      QTRY_VERIFY_WITH_TIMEOUT(presses.idle(), 10'000);
+    }  // the saves are finished
+    out.console()->finish();
   }
 
   std::string error() const { return out.errors(); }

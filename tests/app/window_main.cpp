@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,7 +14,6 @@
 
 #include "app/console.h"
 #include "app/my_home_page.h"
-#include "app/run.h"
 
 int main(int argc, char* argv[]) {
   prepareStandardStreams();
@@ -22,19 +22,19 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: korvex_test_window INPUT OUTPUT\n";
     return 2;
   }
-  MyHomePage page(QStringLiteral("korvex"),
-                  RunSetup{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                           &standardConsole()});
-  page.show();
-  auto* run = page.findChild<QAbstractButton*>(QStringLiteral("runButton"));
+  auto page = std::make_unique<MyHomePage>(
+      QStringLiteral("korvex"), PressSetup{QString::fromLocal8Bit(argv[1]),
+                                           QString::fromLocal8Bit(argv[2]), &standardConsole()});
+  page->show();
+  auto* run = page->findChild<QAbstractButton*>(QStringLiteral("runButton"));
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, &page, [&] {
+  QObject::connect(&input, &QSocketNotifier::activated, page.get(), [&] {
     char buffer[256];
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got <= 0) {
       input.setEnabled(false);
-      page.close();
+      page->close();
       return;
     }
     for (ssize_t i = 0; i < got; ++i) {
@@ -42,6 +42,7 @@ int main(int argc, char* argv[]) {
     }
   });
   const int status = QApplication::exec();
-  finishRuns();
+  page.reset();  // as the program ends: see app/main.cpp
+  standardConsole().finish();
   return status;
 }

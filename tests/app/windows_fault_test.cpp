@@ -10,11 +10,10 @@
 #include <windows.h>
 
 #include <QDir>
-#include <QFutureSynchronizer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/runs.h"
+#include "app/presses.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
 #include "tests/app/run_harness.h"

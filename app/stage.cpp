@@ -1,6 +1,6 @@
-#include "app/worker.h"
+#include "app/stage.h"
 
-#include <utility>
+#include <system_error>
 
 std::thread startThread(std::function<void()> work) {
   try {
@@ -10,5 +10,3 @@ std::thread startThread(std::function<void()> work) {
     throw std::system_error(e.code(), "cannot start a thread");
   }
 }
-
-void startDetachedThread(std::function<void()> work) { startThread(std::move(work)).detach(); }

@@ -1,0 +1,61 @@
+#pragma once
+// The presses of one window: the read stage, the conversion, and the hand-over to the save and
+// the console.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "app/input.h"
+#include "app/save.h"
+
+class Console;
+
+/// Where presses read and write, and where they print.
+struct PressSetup {
+  QString inputPath;
+  QString outputPath;
+  Console* console;  ///< prints the tables and the error lines; outlives the presses
+};
+
+/// Answers the presses of one window, each once and in press order, with a table or one line.
+///
+/// One read at a time: a press starts a read of the input on a thread of its own, unless one
+/// is under way; then it waits, with every other press made meanwhile, for the next read,
+/// which starts when the one under way ends and answers them all. The text that a read brings
+/// back is converted here, on the window's thread, and the export handed to the save and its
+/// table to the console, once for each press the read answers. Nothing here touches the file
+/// system, so a file system that stops answering holds up a read, never the window.
+class Presses : public QObject {
+ public:
+  explicit Presses(PressSetup setup, QObject* parent = nullptr);
+  /// Abandons a read under way (it ends on its own thread and tells nobody) and finishes the
+  /// save under way and the one waiting.
+  ~Presses() override;
+
+  /// Answers one press and returns at once.
+  void press();
+
+  /// Whether no press waits for a read: each one made has been handed to the console.
+  bool idle() const { return m_reading == 0 && m_waiting == 0; }
+
+  const PressSetup& setup() const { return m_setup; }
+
+ protected:
+  bool event(QEvent* event) override;  // a read has ended
+
+ private:
+  struct Read;
+
+  void startRead();
+  void answer(std::optional<InputText> text, const std::string& failure, int presses);
+
+  const PressSetup m_setup;
+  Saver m_saver;
+  int m_reading = 0;  // the presses the read under way answers; 0: no read under way
+  int m_waiting = 0;  // the presses made since, which the next read answers
+  std::shared_ptr<Read> m_read;  // what the read under way shares with its thread
+};

@@ -1,0 +1,303 @@
+// How the whole program answers presses: one read at a time, each press answered once and in
+// press order, memory that holds a few exports whatever the presses, the console and the saves
+// do, and a window that no file system holds up. Each test runs the program in a process of
+// its own.
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "tests/app/files.h"
+#include "tests/app/program.h"
+
+namespace {
+
+// Returns the number of the system call that thread `tid` of process `pid` is in, as
+// /proc/<pid>/task/<tid>/syscall tells, or -1.
+long systemCallOf(qint64 pid, qint64 tid) {
+  const QByteArray call =
+      readFile(QStringLiteral("/proc/%1/task/%2/syscall").arg(pid).arg(tid)).split(' ').front();
+  bool number = false;
+  const long value = call.toLong(&number);
+  return number ? value : -1;
+}
+
+// Returns the peak resident memory of process `pid` in bytes (VmHWM).
+qint64 peakMemory(qint64 pid) {
+  for (const QByteArray& line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+  }
+  return -1;
+}
+
+// Puts the file `from` at `path` by a new link renamed over it: `from` stays. (A rename onto
+// a link of the same file does nothing, so the new link is removed after.)
+bool putAt(const QString& from, const QString& path) {
+  const QByteArray next = QFile::encodeName(path + QStringLiteral(".next"));
+  const bool put = link(QFile::encodeName(from).constData(), next.constData()) == 0 &&
+                   std::rename(next.constData(), QFile::encodeName(path).constData()) == 0;
+  unlink(next.constData());
+  return put;
+}
+
+// An export whose data rows all need no patching: its conversion keeps no row.
+const QByteArray noRows =
+    "ids\tqel_ce_kassaenentree_covidscherm_klantklant\t"
+    "qel_ce_kassaenentree_covidscherm_medewerker\t"
+    "qel_ce_kassaenentree_covidscherm_typescherm\t\n";
+
+}  // namespace
+
+class PressesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aBlockedConsoleHoldsUpNoPress();
+  void everyPressIsAnsweredOnceInPressOrder_data();
+  void everyPressIsAnsweredOnceInPressOrder();
+  void aPressDuringAReadIsAnsweredByTheNextRead();
+  void aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead();
+  void aFifoAtTheInputIsNeverRead();
+  void memoryHoldsAFewExportsWhateverThePresses_data();
+  void memoryHoldsAFewExportsWhateverThePresses();
+};
+
+// Standard output on a pipe that nobody reads yet: a second press still converts and saves
+// at once, and the reports come whole and in order once the reader reads.
+void PressesTest::aBlockedConsoleHoldsUpNoPress() {
+  const Expected expected(largeExport(2'000));
+  const QByteArray& report = expected.report;
+  QVERIFY(report.size() > 300'000);  // far more than a pipe holds
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));
+
+  const int reader = program.consoleOnFifo();
+  QVERIFY(reader >= 0);
+  QVERIFY(program.start());
+
+  program.press();
+  QTRY_VERIFY(QFile::exists(program.output));
+  QVERIFY(QFile::remove(program.output));
+  program.press();  // answered while the first report waits for the reader
+  QTRY_VERIFY(QFile::exists(program.output));
+
+  QByteArray printed;
+  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), printed.size() >= 2 * report.size()), 10'000);
+  close(reader);
+  QVERIFY(printed == report + report);
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// Standard output and error on one pipe that nobody reads until every press is made
+// (`korvex 2>&1 | less`): each press gets its own answer, a table or one line, in the order
+// of the presses, whatever the presses before and after it got. Presses are made one by one,
+// each once the one before has opened the input (the log of a slow file system that answers
+// at once), or all at once.
+void PressesTest::everyPressIsAnsweredOnceInPressOrder_data() {
+  QTest::addColumn<QString>("presses");  // T: a table, E: an export of no rows, F: no input
+  QTest::addColumn<bool>("atOnce");
+  QTest::newRow("twenty failing presses at once") << QStringLiteral("F").repeated(20) << true;
+  QTest::newRow("tables waiting, then an export of no rows") << QStringLiteral("TTE") << false;
+  QTest::newRow("tables waiting, a failure among them") << QStringLiteral("TTFT") << false;
+}
+
+void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
+  QFETCH(QString, presses);
+  QFETCH(bool, atOnce);
+  const QByteArray table = Expected(largeExport(2'000)).report;  // far more than a pipe holds
+  Program program;
+  const QString good = program.dir.filePath(QStringLiteral("good.tsv"));
+  const QString empty = program.dir.filePath(QStringLiteral("empty.tsv"));
+  QVERIFY(writeFile(good, largeExport(2'000)) && writeFile(empty, noRows));
+  const int reader = program.consoleOnFifo();
+  QVERIFY(reader >= 0);
+  program.process.setStandardErrorFile(program.console);
+  program.onSlowFileSystem();
+  QVERIFY(program.start());
+
+  QByteArray expected;
+  for (int i = 0; i < presses.size(); ++i) {
+    QFile::remove(program.input);
+    switch (presses[i].toLatin1()) {
+      case 'T':
+        QVERIFY(putAt(good, program.input));
+        expected += table;
+        break;
+      case 'E':
+        QVERIFY(putAt(empty, program.input));
+        expected += "korvex: rows: Must not be empty\n";
+        break;
+      default:
+        expected += QStringLiteral("korvex: cannot open file \"%1\": No such file or directory\n")
+                        .arg(program.input)
+                        .toUtf8();
+    }
+    if (!atOnce) {
+      program.press();
+      QTRY_COMPARE(program.opens(), i + 1);
+    }
+  }
+  if (atOnce) program.press(static_cast<int>(presses.size()));
+
+  QByteArray printed;
+  // Qt's warnings about the test's environment may come first.
+  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), printed.endsWith(expected)), 10'000);
+  QCOMPARE(printed.count("korvex: "), expected.count("korvex: "));
+  close(reader);
+  QVERIFY(program.close());
+}
+
+// A press while a read is under way waits for the next read, which reads what the path then
+// holds: a newer export renamed over the input while the older one is read is saved last and
+// printed second.
+void PressesTest::aPressDuringAReadIsAnsweredByTheNextRead() {
+  const QByteArray older = largeExport(2'000);
+  const Expected olderRun(older);
+  Program program;
+  QVERIFY(writeFile(program.input, older));
+  QVERIFY(writeFile(program.hold, {}));
+  program.onSlowFileSystem();
+  QVERIFY(program.start());
+  program.press();
+  QTRY_COMPARE(program.opens(), 1);  // the older export is open, and its read held
+
+  const QString newer = program.dir.filePath(QStringLiteral("newer.tsv"));
+  QVERIFY(writeFile(newer, fixture("export.tsv")) && putAt(newer, program.input));
+  program.press();
+  QVERIFY(QFile::remove(program.hold));
+  QTRY_COMPARE(program.report(), olderRun.report.toStdString() + fixtureReport());
+  QCOMPARE(readFile(program.output), converted);
+  QCOMPARE(program.opens(), 2);
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// The input on a file system whose server stops answering (as NFS or sshfs do): the read
+// waits for it, the window does not. The presses made meanwhile are answered once the server
+// answers again, and closing the window ends the program even while it does not.
+void PressesTest::aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead() {
+  Program program;
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  QVERIFY(writeFile(program.hold, {}));
+  program.onSlowFileSystem();
+  QVERIFY(program.start());
+  const qint64 pid = program.process.processId();
+  program.press(2);
+  QTRY_COMPARE(program.opens(), 1);
+  // The window's thread waits for events (in poll), not for the file system.
+  QTRY_VERIFY(QList<long>({SYS_poll, SYS_ppoll}).contains(systemCallOf(pid, pid)));
+
+  QVERIFY(QFile::remove(program.hold));
+  QTRY_COMPARE(program.report(), repeated(fixtureReport(), 2));
+  QCOMPARE(program.opens(), 2);  // one read for the press that waited
+
+  QVERIFY(writeFile(program.hold, {}));
+  program.press();
+  QTRY_COMPARE(program.opens(), 3);
+  QVERIFY(program.close());
+  QCOMPARE(program.errors(), QString());
+}
+
+// A FIFO at the input is refused when it is opened, without waiting for a writer: no read
+// ever waits on it, so a writer finds no reader, and a file put in its place works.
+void PressesTest::aFifoAtTheInputIsNeverRead() {
+  Program program;
+  const QByteArray inputName = QFile::encodeName(program.input);
+  QVERIFY(mkfifo(inputName.constData(), 0600) == 0);
+  const QString fifo = program.dir.filePath(QStringLiteral("fifo"));
+  const QString file = program.dir.filePath(QStringLiteral("file.tsv"));
+  QVERIFY(putAt(program.input, fifo) && writeFile(file, fixture("export.tsv")));
+  QVERIFY(program.start());
+  const QString line =
+      QStringLiteral("cannot open file \"%1\": not a regular file (a FIFO)").arg(program.input);
+
+  program.press();
+  QTRY_COMPARE(program.errorLines(), 1);
+  QVERIFY(putAt(file, program.input));
+  program.press();
+  QTRY_COMPARE(program.report(), fixtureReport());
+  QVERIFY(putAt(fifo, program.input));
+  program.press();
+  QTRY_COMPARE(program.errorLines(), 2);
+  QVERIFY2(isErrorLines(program.errors(), line, 2), qPrintable(program.errors()));
+
+  errno = 0;
+  QCOMPARE(open(inputName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+  QCOMPARE(errno, ENXIO);  // no reader
+  QVERIFY(program.close());
+}
+
+// Whatever the presses, the console and the saves do, memory holds a few exports: the one
+// read, the one saved, the one printed and the newest, not one per press. The console is
+// blocked by the first press's table all along; the presses come one by one, each once the
+// one before has opened the input, or, where two exports are renamed in turn over the input,
+// as fast as the renames.
+enum class Pressing { goodExports, failingSaves, failingConversions, switchedExports };
+
+void PressesTest::memoryHoldsAFewExportsWhateverThePresses_data() {
+  QTest::addColumn<Pressing>("pressing");
+  QTest::newRow("good exports") << Pressing::goodExports;
+  QTest::newRow("failing saves") << Pressing::failingSaves;
+  QTest::newRow("failing conversions") << Pressing::failingConversions;
+  QTest::newRow("two exports switched under rapid presses") << Pressing::switchedExports;
+}
+
+void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
+#if defined(__SANITIZE_ADDRESS__)
+  QSKIP("AddressSanitizer keeps freed memory in quarantine: the plain build measures this");
+#endif
+  QFETCH(Pressing, pressing);
+  const QByteArray exported = largeExport(200'000);  // 9 MB
+  Program program;
+  const QString first = program.dir.filePath(QStringLiteral("first.tsv"));
+  const QString second = program.dir.filePath(QStringLiteral("second.tsv"));
+  const QByteArray other =
+      pressing == Pressing::failingConversions ? exported + "\xFF" : largeExport(199'000);
+  QVERIFY(writeFile(first, exported) && writeFile(second, other));
+  QVERIFY(putAt(first, program.input));
+  if (pressing == Pressing::failingSaves) QVERIFY(QDir().mkdir(program.output));
+  const int reader = program.consoleOnFifo();
+  QVERIFY(reader >= 0);
+  program.onSlowFileSystem();
+  QVERIFY(program.start());
+  QTest::qWait(300);
+  const qint64 atStart = peakMemory(program.process.processId());
+
+  const int presses = 16;
+  program.press();
+  QTRY_COMPARE(program.opens(), 1);
+  QVERIFY(putAt(second, program.input));
+  for (int press = 2; press <= presses; ++press) {
+    if (pressing == Pressing::switchedExports) {
+      QVERIFY(putAt(press % 2 == 0 ? second : first, program.input));
+      program.press();
+    } else {
+      program.press();
+      QTRY_COMPARE_WITH_TIMEOUT(program.opens(), press, 30'000);
+    }
+  }
+  if (pressing == Pressing::switchedExports) {
+    // The output ends as the conversion of what the last press found.
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(program.output), Expected(other).output, 30'000);
+  }
+  const qint64 grown = peakMemory(program.process.processId()) - atStart;
+  qInfo("the peak grew by %lld MB for %d presses of a %lld MB export", grown >> 20, presses,
+        static_cast<qint64>(exported.size()) >> 20);
+  QVERIFY2(grown < 9 * exported.size(),
+           qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
+
+  close(reader);  // the tables still waiting fail at once: Broken pipe
+  QVERIFY(program.close());
+}
+
+QTEST_GUILESS_MAIN(PressesTest)
+#include "presses_test.moc"

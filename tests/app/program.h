@@ -1,0 +1,134 @@
+#pragma once
+// The program's window in a process of its own, and what the tests of the whole program share.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "tests/app/files.h"
+#include "tests/app/run_harness.h"
+
+inline const QByteArray converted = fixture("export-converted.tsv");
+
+/// The fixture with `rows` more data rows: a report of about 200 bytes and an output of about
+/// 60 bytes per row.
+inline QByteArray largeExport(int rows) {
+  QByteArray text = fixture("export.tsv");
+  for (int i = 0; i < rows; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
+  return text;
+}
+
+/// The report of the fixture: a line feed, the table and a line feed.
+inline std::string fixtureReport() {
+  return (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
+}
+
+inline std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+/// What a press in this process prints and saves for `input`.
+struct Expected {
+  QByteArray report;
+  QByteArray output;
+
+  explicit Expected(const QByteArray& input) {
+    RunHarness runs;
+    if (!writeFile(runs.input, input)) qFatal("cannot write the test input");
+    runs.run();
+    report = QByteArray::fromStdString(runs.out.report());
+    output = readFile(runs.output);
+  }
+};
+
+/// The program's window in a process of its own (korvex_test_window), pressed through its
+/// standard input, printing as the program does.
+struct Program {
+  QTemporaryDir dir;
+  QString input = dir.filePath(QStringLiteral("export.tsv"));
+  QString output = dir.filePath(QStringLiteral("export-converted.tsv"));
+  QProcess process;
+  QByteArray errorText;
+  QByteArray reportText;
+
+  /// Starts the window, behind `wrapper` (such as prlimit and its options) when given.
+  bool start(const QStringList& wrapper = {}) {
+    QStringList arguments = wrapper;
+    arguments << QStringLiteral(KORVEX_TEST_WINDOW) << input << output;
+    process.start(arguments.takeFirst(), arguments);
+    return process.waitForStarted(10'000);
+  }
+  void press(int times = 1) { process.write(QByteArray("press\n").repeated(times)); }
+
+  /// Puts standard output on a FIFO, `console`, that nobody reads yet; returns its reader,
+  /// which does not block, or -1.
+  QString console = dir.filePath(QStringLiteral("console"));
+  int consoleOnFifo() {
+    if (mkfifo(QFile::encodeName(console).constData(), 0600) != 0) return -1;
+    process.setStandardOutputFile(console);
+    return open(QFile::encodeName(console).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+
+  /// Puts the input on a file system that stops answering while the file `hold` exists, and
+  /// logs each open of the input (slow_file_system.cpp).
+  QString hold = dir.filePath(QStringLiteral("hold"));
+  void onSlowFileSystem() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVEX_TEST_SLOW_FS));
+    environment.insert(QStringLiteral("KORVEX_TEST_SLOW_PATH"), input);
+    environment.insert(QStringLiteral("KORVEX_TEST_SLOW_HOLD"), hold);
+    environment.insert(QStringLiteral("KORVEX_TEST_SLOW_LOG"), dir.filePath(QStringLiteral("opens")));
+    // The shim comes before AddressSanitizer's runtime, which would refuse to start.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    process.setProcessEnvironment(environment);
+  }
+  /// Returns how many times the program has opened the input, on a slow file system.
+  int opens() const { return static_cast<int>(readFile(dir.filePath(QStringLiteral("opens"))).size()); }
+
+  /// The program's own lines on standard error: Qt's warnings about the test's environment
+  /// (such as a missing XDG_RUNTIME_DIR) are left out.
+  QString errors() {
+    errorText += process.readAllStandardError();
+    QString lines;
+    for (const QString& line : QString::fromUtf8(errorText).split('\n')) {
+      if (line.startsWith(QStringLiteral("korvex: "))) lines += line + '\n';
+    }
+    return lines;
+  }
+  int errorLines() { return static_cast<int>(errors().count('\n')); }
+  std::string report() {
+    reportText += process.readAllStandardOutput();
+    return reportText.toStdString();
+  }
+  /// Closes the window; returns whether the program then ended promptly, and well.
+  bool close() {
+    process.closeWriteChannel();
+    return process.waitForFinished(10'000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+  }
+};
+
+/// Reads all that the FIFO reader `fd` holds now and appends it to `to`.
+inline void drain(int fd, QByteArray& to) {
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) to.append(buffer, got);
+}
+
+/// Whether `text` is `count` lines, each "korvex: " and `line`.
+inline bool isErrorLines(const QString& text, const QString& line, int count) {
+  return text == QStringLiteral("korvex: %1\n").arg(line).repeated(count);
+}
