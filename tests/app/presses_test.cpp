@@ -240,7 +240,7 @@ void PressesTest::aFifoAtTheInputIsNeverRead() {
 // read, the one saved, the one printed and the newest, not one per press. The console is
 // blocked by the first press's table all along; the presses come one by one, each once the
 // one before has opened the input, or, where two exports are renamed in turn over the input,
-// as fast as the renames.
+// as fast as the renames, while each read takes half a second.
 enum class Pressing { goodExports, failingSaves, failingConversions, switchedExports };
 
 void PressesTest::memoryHoldsAFewExportsWhateverThePresses_data() {
@@ -267,7 +267,7 @@ void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
   if (pressing == Pressing::failingSaves) QVERIFY(QDir().mkdir(program.output));
   const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
-  program.onSlowFileSystem();
+  program.onSlowFileSystem(pressing == Pressing::switchedExports ? 3'000 : 0);
   QVERIFY(program.start());
   QTest::qWait(300);
   const qint64 atStart = peakMemory(program.process.processId());
@@ -280,6 +280,7 @@ void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
     if (pressing == Pressing::switchedExports) {
       QVERIFY(putAt(press % 2 == 0 ? second : first, program.input));
       program.press();
+      QTest::qWait(20);  // time for the window to take the press before the next rename
     } else {
       program.press();
       QTRY_COMPARE_WITH_TIMEOUT(program.opens(), press, 30'000);

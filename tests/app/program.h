@@ -69,7 +69,10 @@ struct Program {
     process.start(arguments.takeFirst(), arguments);
     return process.waitForStarted(10'000);
   }
-  void press(int times = 1) { process.write(QByteArray("press\n").repeated(times)); }
+  void press(int times = 1) {
+    process.write(QByteArray("press\n").repeated(times));
+    process.waitForBytesWritten(1'000);
+  }
 
   /// Puts standard output on a FIFO, `console`, that nobody reads yet; returns its reader,
   /// which does not block, or -1.
@@ -81,14 +84,17 @@ struct Program {
   }
 
   /// Puts the input on a file system that stops answering while the file `hold` exists, and
-  /// logs each open of the input (slow_file_system.cpp).
+  /// logs each open of the input (slow_file_system.cpp); each read of it takes `readMicros`.
   QString hold = dir.filePath(QStringLiteral("hold"));
-  void onSlowFileSystem() {
+  void onSlowFileSystem(int readMicros = 0) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVEX_TEST_SLOW_FS));
     environment.insert(QStringLiteral("KORVEX_TEST_SLOW_PATH"), input);
     environment.insert(QStringLiteral("KORVEX_TEST_SLOW_HOLD"), hold);
     environment.insert(QStringLiteral("KORVEX_TEST_SLOW_LOG"), dir.filePath(QStringLiteral("opens")));
+    if (readMicros > 0) {
+      environment.insert(QStringLiteral("KORVEX_TEST_SLOW_READS"), QString::number(readMicros));
+    }
     // The shim comes before AddressSanitizer's runtime, which would refuse to start.
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) +

@@ -1,11 +1,13 @@
 // A file system that stops answering, for the fault tests. Preloaded into the program under
 // test (LD_PRELOAD), it makes each open and stat of one path wait, after the call itself,
 // while a hold file exists, as a call on a network file system waits while its server does
-// not answer; and it logs each open of that path, so that a test can tell when a read has
-// opened the file. The environment names them:
-//   KORVEX_TEST_SLOW_PATH  the path, exactly as the program names it
-//   KORVEX_TEST_SLOW_HOLD  the hold file
-//   KORVEX_TEST_SLOW_LOG   the log: a line feed for each open of the path
+// not answer; it logs each open of that path, so that a test can tell when a read has opened
+// the file; and it can make each read of the file slow, as a slow network makes it. The
+// environment names them:
+//   KORVEX_TEST_SLOW_PATH   the path, exactly as the program names it
+//   KORVEX_TEST_SLOW_HOLD   the hold file
+//   KORVEX_TEST_SLOW_LOG    the log: a line feed for each open of the path
+//   KORVEX_TEST_SLOW_READS  microseconds that each read of the file takes, of 64 KiB at most
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -13,11 +15,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::atomic<bool> isSlowFile[1024];  // by file descriptor: the path's open files
 
 bool watched(const char* path) {
   const char* slow = std::getenv("KORVEX_TEST_SLOW_PATH");
@@ -56,10 +62,10 @@ Result answered(const char* path, Result result) {
   return result;
 }
 
-template <typename Result>
-Result opened(const char* path, Result result) {
+int opened(const char* path, int fd) {
   logOpen(path);
-  return answered(path, result);
+  if (fd >= 0 && fd < 1024) isSlowFile[fd] = watched(path);
+  return answered(path, fd);
 }
 
 }  // namespace
@@ -105,6 +111,22 @@ KORVEX_STAT(lstat, stat)
 KORVEX_STAT(lstat64, stat64)
 KORVEX_STATAT(fstatat, stat)
 KORVEX_STATAT(fstatat64, stat64)
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+  const char* slow = std::getenv("KORVEX_TEST_SLOW_READS");
+  if (fd >= 0 && fd < 1024 && isSlowFile[fd] && slow != nullptr) {
+    usleep(static_cast<useconds_t>(std::atoi(slow)));
+    size = std::min<size_t>(size, 65536);
+  }
+  return real(fd, buffer, size);
+}
+
+int close(int fd) {
+  static const auto real = next<int (*)(int)>("close");
+  if (fd >= 0 && fd < 1024) isSlowFile[fd] = false;
+  return real(fd);
+}
 
 int statx(int directory, const char* path, int flags, unsigned mask, struct statx* status) {
   static const auto real =
