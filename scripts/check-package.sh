@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built .deb as a distribution would: lintian, and the desktop entry and AppStream
-# metainfo inside it. Fails on any error; lintian's warnings are shown, and each one that
-# stays has an override with its reason (packaging/debian/lintian-overrides).
+# metainfo inside it. Fails on any error; lintian's warnings are shown (it finds none now, so
+# the package carries no overrides).
 set -euo pipefail
 deb=$1
 lintian --allow-root --fail-on error --display-info "$deb"

@@ -15,8 +15,8 @@ fi
 export WINEPREFIX=${WINEPREFIX:-$here/build/wineprefix}
 export WINEDEBUG=-all
 export LANG=C.UTF-8   # non-ASCII file names
-wine_dir=/usr/lib/wine
-[ -x "$wine_dir/wine64" ] || { echo "with-wine.sh: wine64 is not installed" >&2; exit 1; }
+source "$here/scripts/wine.sh"
+[ -x "$wine" ] || { echo "with-wine.sh: $wine is not installed" >&2; exit 1; }
 mkdir -p "$WINEPREFIX"
 
 dirs=()
@@ -30,7 +30,7 @@ done
 WINEPATH=$(printf 'Z:%s;' "${dirs[@]}")
 export WINEPATH
 
-"$wine_dir/wineserver" -p
-trap '"$wine_dir/wineserver" -k 2>/dev/null || true' EXIT
-"$wine_dir/wine64" wineboot < /dev/null > /dev/null 2>&1
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT
+"$wine" wineboot < /dev/null > /dev/null 2>&1
 "$@"

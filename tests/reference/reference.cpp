@@ -24,11 +24,12 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
+// Decodes the text, as the rules say it: a character outside the Basic Multilingual Plane is
+// two UTF-16 code units, any other one. The text is valid UTF-8 (the conversion checked it).
 std::size_t utf16Units(std::string_view text) {
   std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  for (auto at = text.begin(); at != text.end();) {
+    units += utf8::unchecked::next(at) > 0xFFFF ? 2u : 1u;
   }
   return units;
 }

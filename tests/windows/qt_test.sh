@@ -6,6 +6,7 @@ set -euo pipefail
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-/usr/lib/wine/wine64 "$1" -o "$(winepath -w "$log" 2>/dev/null)",txt || status=$?
+source "$(dirname "$0")/../../scripts/wine.sh"
+"$wine" "$1" -o "$(winepath -w "$log" 2>/dev/null)",txt || status=$?
 cat "$log"
 exit "$status"

@@ -3,7 +3,7 @@
 # and xdotool.
 
 title="KORVEX - patch QEL export covidscherm"
-wine=/usr/lib/wine/wine64
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -14,7 +14,7 @@ fresh_prefix() {
   work=$(mktemp -d)
   export WINEPREFIX=$work/prefix
   unset WINEPATH QT_PLUGIN_PATH
-  trap '"${wine%64}server64" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+  trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
   "$wine" wineboot < /dev/null > /dev/null 2>&1
 }
 
