@@ -407,10 +407,11 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
       break;
     }
   }
-    // An address space of 8 GiB: the same wherever the test runs, whatever the machine's memory.
-    // AddressSanitizer reserves far more address space for itself; under it, the asan preset
-    // caps each allocation at 8 GiB instead (max_allocation_size_mb).
-#if defined(__SANITIZE_ADDRESS__)
+  // An address space of 8 GiB: the same wherever the test runs, whatever the machine's memory.
+  // The sanitizers reserve far more address space for themselves; under them, the asan preset
+  // caps each allocation at 8 GiB instead (max_allocation_size_mb), and ThreadSanitizer's
+  // allocator refuses one this large (allocator_may_return_null, in the tsan preset).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   QVERIFY(program.start());
 #else
   QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--as=8589934592")}));

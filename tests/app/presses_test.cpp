@@ -252,8 +252,8 @@ void PressesTest::memoryHoldsAFewExportsWhateverThePresses_data() {
 }
 
 void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
-#if defined(__SANITIZE_ADDRESS__)
-  QSKIP("AddressSanitizer keeps freed memory in quarantine: the plain build measures this");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  QSKIP("the sanitizers keep memory of their own: the plain build measures this");
 #endif
   QFETCH(Pressing, pressing);
   const QByteArray exported = largeExport(200'000);  // 9 MB
