@@ -18,31 +18,18 @@ std::string failureLine(Step step, const QString& path, const std::exception_ptr
     reason = e.what();
   } catch (const Reason& e) {
     reason = e.what();
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the core's own, which says where it arose
     return "korvex: " + std::string(e.what()) + '\n';
   } catch (...) {
     reason = "unknown error";
   }
-  const auto onFile = [&](const char* what) {
-    return std::string(what) + " file \"" + QDir::toNativeSeparators(path).toStdString() + '"';
-  };
   std::string line = "korvex: ";
-  switch (step) {
-    case Step::open:
-      line += onFile("cannot open");
-      break;
-    case Step::read:
-      line += onFile("cannot read");
-      break;
-    case Step::convert:
-      line += onFile("cannot convert");
-      break;
-    case Step::write:
-      line += onFile("cannot write");
-      break;
-    case Step::print:
-      line += "cannot print the report";
-      break;
+  if (step == Step::print) {
+    line += "cannot print the report";
+  } else {
+    static constexpr const char* verbs[] = {"open", "read", "convert", "write"};
+    line += std::string("cannot ") + verbs[static_cast<int>(step)] + " file \"" +
+            QDir::toNativeSeparators(path).toStdString() + '"';
   }
   return line + ": " + reason + '\n';
 }

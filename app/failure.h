@@ -7,7 +7,7 @@
 
 class QString;
 
-/// The steps of a press that can fail.
+/// The steps of a press that can fail: the first four on its file.
 enum class Step { open, read, convert, write, print };
 
 /// Why a step failed, in the system's words or the program's, without the step and its file:
