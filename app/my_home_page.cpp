@@ -39,7 +39,10 @@ void MyHomePageState::build() {
       "          padding: 0 20px; min-height: 56px; }"
       "#runButton { background: #e8833a; border: none; border-radius: 28px; }"
       "#runButton:hover { background: #f0924d; }"
-      "#runButton:pressed { background: #cf6f2a; }"));
+      "#runButton:pressed { background: #cf6f2a; }"
+      // A ring a keyboard user sees on the focused button: the style sheet draws no focus
+      // frame of its own.
+      "#runButton:focus { border: 3px solid #1f4e5f; }"));
 
   auto* topBar = new QLabel(m_page.title());
   topBar->setObjectName(QStringLiteral("topBar"));

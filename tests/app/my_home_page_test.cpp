@@ -103,7 +103,8 @@ void MyHomePageTest::theIconsAreDrawnForThePixelDensity() {
   }
 }
 
-// A screen reader announces the button as "Run"; Tab reaches it and Space presses it.
+// A screen reader announces the button as "Run"; Tab reaches it, shows a focus ring on it, and
+// Space presses it.
 void MyHomePageTest::theButtonIsNamedAndWorksFromTheKeyboard() {
   Harness h;
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
@@ -114,8 +115,12 @@ void MyHomePageTest::theButtonIsNamedAndWorksFromTheKeyboard() {
   QVERIFY(accessible);
   QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Run"));
 
+  h.runButton()->clearFocus();  // the window's activation gave it the focus
+  QTRY_VERIFY(!h.runButton()->hasFocus());
+  const QImage unfocused = h.page.grab().toImage();
   QTest::keyClick(&h.page, Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), h.runButton());
+  QTRY_VERIFY2(h.page.grab().toImage() != unfocused, "the focus shows on the button");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   QTRY_COMPARE(h.out.report(), expectedReport);
 }
