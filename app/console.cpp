@@ -20,6 +20,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
+
+#include <cstdlib>
+
+#include <QString>
+#include <QtGlobal>
 #else
 #include <poll.h>
 #include <signal.h>
@@ -148,8 +153,26 @@ void prepareStandardStreams() {
   // The report is the same bytes as on Linux: no CR before each LF.
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
-  // The report holds accented and non-BMP text: the console must read it as UTF-8.
-  SetConsoleOutputCP(CP_UTF8);
+  // The report holds accented and non-BMP text: the console must read it as UTF-8. The code
+  // page is the console's, shared with the shell that started korvex: given back at exit.
+  static const UINT userCodePage = GetConsoleOutputCP();  // 0: no console
+  if (userCodePage != 0 && SetConsoleOutputCP(CP_UTF8)) {
+    std::atexit([] { SetConsoleOutputCP(userCodePage); });
+  }
+  // A console made for korvex alone (a double-click, the Start menu) bears its name, not the
+  // path of korvex.exe; one that a shell shares keeps the shell's title.
+  DWORD attached[2];
+  if (GetConsoleProcessList(attached, 2) == 1) SetConsoleTitleW(L"korvex");
+  // Qt's own warnings go to the debugger, as they do for a program without a console, not
+  // among the tables and error lines; QT_FORCE_STDERR_LOGGING=1 brings them back, as it does
+  // anywhere.
+  if (!qEnvironmentVariableIsSet("QT_FORCE_STDERR_LOGGING")) {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+      const QString line = qFormatLogMessage(type, context, message) + u'\n';
+      OutputDebugStringW(reinterpret_cast<const wchar_t*>(line.utf16()));
+    });
+  }
 #else
   for (int fd = 0; fd <= 2; ++fd) {
     // open() takes the lowest free descriptor: the closed one.

@@ -74,6 +74,7 @@ Console& standardConsole();
 /// closed at start is opened on the null device (else the next file opened, such as the
 /// display's connection, would take its place and get the report); a closed reader or a file
 /// size limit then fails a write instead of ending the program (SIGPIPE, SIGXFSZ ignored); on
-/// Windows, standard output takes bytes as they are (no CR before LF) and the console shows
-/// UTF-8.
+/// Windows, standard output takes bytes as they are (no CR before LF), the console shows UTF-8
+/// until korvex ends, a console of korvex's own is titled "korvex", and Qt's own warnings go to
+/// the debugger.
 void prepareStandardStreams();

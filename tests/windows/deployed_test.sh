@@ -9,6 +9,17 @@ deployed=$1
 data=$2
 source "$(dirname "$0")/wine_window.sh"
 
+# The application manifest that Windows reads at start.
+resources=$(mktemp)
+x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$deployed/bin/korvex.exe" "$resources"
+manifest=$(tr -d '\0' < "$resources")
+rm -f "$resources"
+for declared in 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' PerMonitorV2 \
+                '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true' asInvoker; do
+  [[ "$manifest" == *"$declared"* ]] || fail "korvex.exe's manifest lacks $declared"
+done
+echo "korvex.exe declares Windows 10 and 11, per-monitor DPI awareness, long paths, no elevation"
+
 fresh_prefix
 cp -r "$deployed" "$WINEPREFIX/drive_c/korvex"
 downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
