@@ -44,6 +44,8 @@ void Saver::write(const Export& exported) const {
   }
 }
 
+#ifndef _WIN32  // save_windows.cpp
+
 namespace {
 
 #ifdef __linux__
@@ -116,3 +118,5 @@ void saveOutput(const QString& path, const conversion::Conversion& rows) {
   });
   if (!file.commit()) throw Reason(file.errorString());
 }
+
+#endif

@@ -40,7 +40,8 @@ class Saver {
 
 /// Writes the rows that `rows` kept to the file at `path`, which is replaced only once every
 /// byte is written and synced: a failed save leaves the earlier file as it was, and no
-/// temporary file. The new file gets the old one's permissions: its mode, and its access
-/// control list or none. Throws a Reason (app/failure.h), and refuses to replace anything but
-/// a regular file.
+/// temporary file. On Linux the new file gets the old one's permissions: its mode, and its
+/// access control list or none; on Windows, where another program may hold the output for a
+/// moment, the replacing is tried again for a while (save_windows.cpp). Throws a Reason
+/// (app/failure.h), and refuses to replace anything but a regular file.
 void saveOutput(const QString& path, const conversion::Conversion& rows);

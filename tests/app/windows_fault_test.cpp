@@ -9,6 +9,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <thread>
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,20 +57,23 @@ class WindowsFaultTest : public QObject {
 
  private slots:
   void anOutputHeldOpenKeepsTheEarlierOutput();
+  void anOutputHeldForAMomentIsReplacedOnceLetGo();
   void anInputHeldOpenForWritingEndsTheRun();
   void aReadOnlyOutputKeepsTheEarlierOutput();
   void aDriveThatDoesNotExistEndsTheRun();
 };
 
-// A spreadsheet keeps the converted export open: the save fails with a line, the table is
-// still printed, and the press after it is closed saves.
+// A spreadsheet keeps the converted export open: the save waits for it a while, then fails with
+// a line that says so; the table is still printed, and the press after it is closed saves.
 void WindowsFaultTest::anOutputHeldOpenKeepsTheEarlierOutput() {
   RunHarness h;
   QVERIFY(writeFile(h.output, "earlier output"));
   HeldFile held(h.output, GENERIC_READ);
   QVERIFY(held.held());
   h.run();
-  QVERIFY2(isLineFor(h.out.errors(), "cannot write", h.output), h.out.errors().c_str());
+  QCOMPARE(QString::fromStdString(h.out.errors()),
+           QStringLiteral("korvex: cannot write file \"%1\": another program has the file open\n")
+               .arg(QDir::toNativeSeparators(h.output)));
   QCOMPARE(h.out.report(), report);
   held.release();
   QCOMPARE(readFile(h.output), QByteArray("earlier output"));
@@ -77,6 +82,24 @@ void WindowsFaultTest::anOutputHeldOpenKeepsTheEarlierOutput() {
   h.run();
   QCOMPARE(readFile(h.output), converted);
   QCOMPARE(h.out.errorLines(), 1);
+}
+
+// A scanner or an indexer holds the output for a moment, sharing nothing: the save waits for it
+// and then replaces the output, with no line.
+void WindowsFaultTest::anOutputHeldForAMomentIsReplacedOnceLetGo() {
+  RunHarness h;
+  QVERIFY(writeFile(h.output, "earlier output"));
+  HeldFile held(h.output, GENERIC_READ);
+  QVERIFY(held.held());
+  std::thread scanner([&held] {
+    Sleep(500);
+    held.release();
+  });
+  h.run();
+  scanner.join();
+  QCOMPARE(h.out.errors(), std::string());
+  QCOMPARE(readFile(h.output), converted);
+  QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file
 }
 
 void WindowsFaultTest::anInputHeldOpenForWritingEndsTheRun() {

@@ -66,3 +66,21 @@ pressed 2 export
 
 close_korvex
 echo "closing the window ended korvex.exe with status 0"
+
+# A save cut short: korvex.exe killed while it writes the output of a large export leaves no
+# temporary file beside it (the system removes it), and the earlier output whole.
+earlier=$work/earlier
+cp "$output" "$earlier"
+{ cat "$data/export.tsv"
+  awk 'BEGIN { for (i = 0; i < 2000000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
+} > "$input"
+start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
+press
+saving() { ls "$downloads" | grep -q 'converted.tsv.korvex-'; }
+wait_for 120 saving || fail "no save of the large export seen"
+kill -9 "$korvex_pid"
+wait "$korvex_pid" 2>/dev/null || true
+"$wineserver" -w
+! saving || fail "a temporary file stays beside the output: $(ls "$downloads")"
+cmp "$output" "$earlier" || fail "the earlier output changed"
+echo "killed during a save: no temporary file left, the earlier output whole"
