@@ -84,3 +84,17 @@ wait "$korvex_pid" 2>/dev/null || true
 ! saving || fail "a temporary file stays beside the output: $(ls "$downloads")"
 cmp "$output" "$earlier" || fail "the earlier output changed"
 echo "killed during a save: no temporary file left, the earlier output whole"
+
+# Ctrl+C during a save (wine passes a SIGINT on as one) ends korvex as the window's close does:
+# the save finishes, and korvex ends with status 0.
+rm -f "$output"
+start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
+press
+wait_for 120 saving || fail "no save of the large export seen"
+kill -INT "$korvex_pid"
+status=0
+wait "$korvex_pid" || status=$?
+[ "$status" -eq 0 ] || fail "Ctrl+C ended korvex.exe with status $status"
+! saving || fail "a temporary file stays beside the output after Ctrl+C"
+[ "$(stat -c %s "$output")" -eq 130000561 ] || fail "Ctrl+C cut the save short"
+echo "Ctrl+C during a save: the save finished, status 0"
