@@ -10,13 +10,16 @@
 
 namespace {
 
-// The fixed paths are written as on Unix. On Windows they name the current drive's root
-// ("C:\home\tivro\..."): made absolute once here, so that every file call gets a path of the
-// platform's own, not one that a layer below might take for a path of another system.
+// The fixed paths are written as on Unix. On Windows they name the system drive's root
+// ("C:\home\tivro\..."), however korvex was started: from the Start menu, by a double-click on
+// korvex.exe on another drive, or from a terminal on a network share. Made absolute once here,
+// so that every file call gets a path of the platform's own, not one that a layer below might
+// take for a path of another system.
 QString platformPath(std::string_view path) {
   const QString fixed = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 #ifdef _WIN32
-  return QDir::cleanPath(QDir::current().absoluteFilePath(fixed));
+  const QString drive = qEnvironmentVariable("SystemDrive", QStringLiteral("C:"));
+  return QDir::cleanPath(drive + fixed);
 #else
   return fixed;
 #endif

@@ -125,13 +125,14 @@ void MyHomePageTest::theButtonIsNamedAndWorksFromTheKeyboard() {
   QTRY_COMPARE(h.out.report(), expectedReport);
 }
 
-// On Windows the fixed paths name the current drive ("C:/home/..."), so that no layer below
-// takes them for paths of another system.
+// On Windows the fixed paths name the system drive ("C:/home/..."), wherever korvex was
+// started, so that no layer below takes them for paths of another system.
 void MyHomePageTest::theProgramUsesTheFixedPaths() {
   const auto page = MyApp().build();
   QCOMPARE(page->title(), MyApp::title());
 #ifdef _WIN32
-  const QString drive = QDir::currentPath().left(2);
+  const QString drive = qEnvironmentVariable("SystemDrive");
+  QCOMPARE(drive.size(), 2);
 #else
   const QString drive;
 #endif

@@ -20,6 +20,16 @@ for declared in 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' PerMon
 done
 echo "korvex.exe declares Windows 10 and 11, per-monitor DPI awareness, long paths, no elevation"
 
+# The licences of what ships beside it: Qt's LGPL-3 (on the GPL-3) and where its source comes
+# from, the GCC runtime library exception, winpthreads.
+licences=$deployed/licenses
+grep -q 'GNU LESSER GENERAL PUBLIC LICENSE' "$licences/LGPL-3.txt" || fail "no LGPL-3"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$licences/GPL-3.txt" || fail "no GPL-3"
+grep -q "Debian's source package of qtbase, qt6-base " "$licences/Qt-source.txt" || fail "no Qt source"
+grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$licences/GCC-runtime.txt" || fail "no GCC exception"
+grep -q 'winpthreads' "$licences/MinGW-w64-winpthreads.txt" || fail "no winpthreads licence"
+echo "licences: $(ls "$licences" | tr '\n' ' ')"
+
 fresh_prefix
 cp -r "$deployed" "$WINEPREFIX/drive_c/korvex"
 downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
@@ -29,7 +39,9 @@ mkdir -p "$downloads"
 out=$work/stdout
 err=$work/stderr
 
-start_korvex 'C:\korvex\bin\korvex.exe' "$out" "$err"
+# Started from another drive (Z:, wine's view of the host), as from a terminal there: korvex
+# still looks on the system drive.
+start_korvex 'C:\korvex\bin\korvex.exe' "$out" "$err" "$work"
 
 # No export yet: one line on standard error, with the path as Windows writes it; the window stays.
 press

@@ -27,11 +27,11 @@ wait_for() {
   done
 }
 
-# start_korvex EXE OUT ERR: starts EXE from drive C:, so that its fixed paths name
-# C:\home\tivro\Downloads, with its standard output and error in OUT and ERR; waits for its
-# window and sets korvex_pid and korvex_window.
+# start_korvex EXE OUT ERR [FOLDER]: starts EXE in FOLDER (drive C: by default), with its
+# standard output and error in OUT and ERR; waits for its window and sets korvex_pid and
+# korvex_window. Wherever it starts, its fixed paths name C:\home\tivro\Downloads.
 start_korvex() {
-  (cd "$WINEPREFIX/drive_c" && exec "$wine" "$1" > "$2" 2> "$3" < /dev/null) &
+  (cd "${4:-$WINEPREFIX/drive_c}" && exec "$wine" "$1" > "$2" 2> "$3" < /dev/null) &
   korvex_pid=$!
   korvex_window=""
   find_window() { korvex_window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$korvex_window" ]; }
