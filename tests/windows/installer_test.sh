@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The installer under wine: installs silently (/S) into a fresh prefix with one Start-menu
-# shortcut, the licences and a full Uninstall entry (folder, size, quiet uninstall command);
-# the installed program starts and saves and prints one press as on Linux; and the uninstaller
-# removes the program, its shortcut and every registry key of korvex's.
+# The installer under wine, silently (/S), in a fresh prefix: per machine (/AllUsers) into
+# Program Files with one Start shortcut, the licences and a full Uninstall entry; the installed
+# program saves and prints one press as on Linux; installed again over itself, as an upgrade
+# is, it leaves one entry; then per user (/CurrentUser) into the user's Programs folder. Each
+# uninstaller, run by the entry's quiet uninstall command, leaves no file, shortcut or registry
+# key of korvex's.
 # usage: installer_test.sh INSTALLER TEST_DATA
 set -euo pipefail
 installer=$1
@@ -10,26 +12,56 @@ data=$2
 source "$(dirname "$0")/wine_window.sh"
 
 fresh_prefix
+drive=$WINEPREFIX/drive_c
+shortcuts() { find "$drive" -iname 'korvex*.lnk' | sed "s|$drive/||"; }
+keys() { { "$wine" reg query 'HKLM\Software' /s; "$wine" reg query 'HKCU\Software' /s; } 2>/dev/null \
+           | tr -d '\r' | grep -i '^HKEY.*korvex' || true; }
+# entry HIVE: the Uninstall entry of korvex in HIVE (HKLM or HKCU), or nothing.
+entry() {
+  local found
+  if found=$("$wine" reg query "$1\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\korvex" 2>/dev/null); then
+    tr -d '\r' <<< "$found"
+  fi
+}
 
-"$wine" "$installer" /S < /dev/null > /dev/null 2>&1
-home="$WINEPREFIX/drive_c/Program Files/korvex"
-wait_for 60 test -f "$home/bin/korvex.exe" || fail "nothing installed in C:\\Program Files\\korvex"
-entry_of() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/korvex/korvex.lnk' | head -1; }
-[ -n "$(entry_of)" ] || fail "no Start-menu entry"
-[ "$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/korvex/*' | wc -l)" -eq 1 ] \
-  || fail "more than korvex's shortcut in Start: $(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/korvex/*')"
-[ -f "$home/licenses/LGPL-3.txt" ] || fail "no licences installed"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\korvex'
-entry=$("$wine" reg query "$key" 2>/dev/null | tr -d '\r')
-for value in 'InstallLocation' 'QuietUninstallString' 'EstimatedSize'; do
-  grep -q "$value" <<< "$entry" || fail "the Uninstall entry has no $value: $entry"
-done
-grep -q 'QuietUninstallString.*"C:\\Program Files\\korvex\\Uninstall.exe" /S' <<< "$entry" \
-  || fail "quiet uninstall: $(grep QuietUninstallString <<< "$entry")"
-echo "Uninstall entry: $(grep -E 'InstallLocation|EstimatedSize' <<< "$entry" | tr -s ' ' | tr '\n' ';')"
-echo "installed: $(cd "$home" && find . -type f | wc -l) files, Start-menu entry $(entry_of | sed "s|$WINEPREFIX/||")"
+# install MODE: installs in MODE (AllUsers or CurrentUser) and waits for korvex.exe.
+install() {
+  "$wine" "$installer" /S "/$1" < /dev/null > /dev/null 2>&1
+  wait_for 60 bash -c "find '$drive' -path '*korvex/bin/korvex.exe' | grep -q ." || fail "nothing installed ($1)"
+}
+# check_entry HIVE FOLDER: the Uninstall entry in HIVE names FOLDER, its size and a quiet
+# uninstall command; the folder holds the licences; one shortcut in Start.
+check_entry() {
+  local found
+  found=$(entry "$1")
+  for value in InstallLocation QuietUninstallString EstimatedSize DisplayVersion; do
+    grep -q "$value" <<< "$found" || fail "the Uninstall entry in $1 has no $value: $found"
+  done
+  grep -qF "InstallLocation    REG_SZ    $2" <<< "$found" || fail "installed where? $found"
+  [ "$(shortcuts | wc -l)" -eq 1 ] || fail "shortcuts: $(shortcuts)"
+  home=$drive/$(sed 's|^C:\\||; s|\\|/|g' <<< "$2")
+  [ -f "$home/licenses/LGPL-3.txt" ] || fail "no licences in $home"
+  echo "$1: $(grep -E 'InstallLocation|EstimatedSize' <<< "$found" | tr -s ' ' | tr '\n' ';') shortcut $(shortcuts)"
+}
+# uninstall HIVE: runs the entry's quiet uninstall command; nothing of korvex's may stay.
+uninstall() {
+  local command
+  command=$(entry "$1" | sed -n 's/.*QuietUninstallString *REG_SZ *//p')
+  [[ "$command" == '"'*'\Uninstall.exe" /'*' /S' ]] || fail "quiet uninstall: $command"
+  local exe=${command#\"}; exe=${exe%%\"*}
+  "$wine" "$exe" ${command##*\" } < /dev/null > /dev/null 2>&1
+  # The uninstaller copies itself elsewhere and goes on from there, in its own time.
+  wait_for 120 bash -c "[ ! -e '$home' ]" || fail "files left: $(find "$home")"
+  no_shortcut() { [ -z "$(shortcuts)" ]; }
+  wait_for 60 no_shortcut || fail "shortcut left: $(shortcuts)"
+  [ -z "$(keys)" ] || fail "registry keys left: $(keys)"
+  echo "uninstalled from $1: no file, shortcut or registry key left"
+}
 
-downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
+install AllUsers
+check_entry HKLM 'C:\Program Files\korvex'
+
+downloads=$drive/home/tivro/Downloads
 mkdir -p "$downloads"
 cp "$data/export.tsv" "$downloads/QEL_2021-07-29_20-13-17.tsv"
 output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
@@ -42,13 +74,12 @@ wait_for 30 cmp -s "$work/stdout" "$work/report" || fail "the installed program'
 close_korvex
 echo "the installed program saved and printed one press as on Linux"
 
-"$wine" "$home/Uninstall.exe" /S < /dev/null > /dev/null 2>&1
-# The uninstaller copies itself elsewhere and goes on from there, in its own time.
-wait_for 120 test ! -e "$home/bin/korvex.exe" || fail "the uninstaller left korvex.exe"
-entry_gone() { [ -z "$(entry_of)" ]; }
-wait_for 120 entry_gone || fail "the uninstaller left the Start-menu entry"
-korvex_keys() { "$wine" reg query 'HKLM\Software' 2>/dev/null | grep -i korvex || true; }
-[ -z "$(korvex_keys)" ] || fail "registry keys left: $(korvex_keys)"
-! "$wine" reg query "$key" > /dev/null 2>&1 || fail "the Uninstall entry stays"
-[ ! -e "$home" ] || fail "files left: $(find "$home")"
-echo "uninstalled: program, Start-menu entry and registry keys removed; nothing left in $home"
+install AllUsers  # an upgrade: over the installed program
+check_entry HKLM 'C:\Program Files\korvex'
+[ -z "$(entry HKCU)" ] || fail "a second entry after the upgrade"
+uninstall HKLM
+
+install CurrentUser
+check_entry HKCU "C:\\users\\$(id -un)\\AppData\\Local\\Programs\\korvex"
+[ -z "$(entry HKLM)" ] || fail "a machine-wide entry for a per-user install"
+uninstall HKCU
