@@ -9,9 +9,12 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +64,7 @@ class WindowsFaultTest : public QObject {
   void anInputHeldOpenForWritingEndsTheRun();
   void aReadOnlyOutputKeepsTheEarlierOutput();
   void aDriveThatDoesNotExistEndsTheRun();
+  void theConsoleGetsItsCodePageBack();
 };
 
 // A spreadsheet keeps the converted export open: the save waits for it a while, then fails with
@@ -145,6 +149,18 @@ void WindowsFaultTest::aDriveThatDoesNotExistEndsTheRun() {
   saving.run();
   QVERIFY2(isLineFor(saving.out.errors(), "cannot write", missing), saving.out.errors().c_str());
   QCOMPARE(saving.out.report(), report);
+}
+
+// korvex shows UTF-8 in the console while it runs, and gives the console the code page it had
+// when it ends: the console is the shell's too (a Command Prompt). console_probe checks it in a
+// console of its own.
+void WindowsFaultTest::theConsoleGetsItsCodePageBack() {
+  QProcess probe;
+  probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KORVEX_CONSOLE_PROBE),
+              QStringList());
+  QVERIFY(probe.waitForFinished(30'000));
+  QVERIFY2(probe.exitCode() != 2, "no console to be had");
+  QCOMPARE(probe.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(WindowsFaultTest)
