@@ -1,8 +1,11 @@
-// The console's code page around korvex, for windows_fault_tests. Without an argument, it runs
-// itself with "korvex" in a console of its own, code page 437, and exits 0 when that console
-// showed UTF-8 while korvex's streams were readied and has 437 again after: 1 where it did not,
-// 2 where no console could be had. With "korvex", it readies the streams as korvex does and
-// ends, its status the code page it saw.
+// The console around korvex, for windows_fault_tests; each check exits 0 when it holds, 1 when
+// it does not, 2 where no console could be had.
+// - no argument: in a console of its own with code page 437, runs itself with "korvex", which
+//   readies the streams as korvex does and ends with the code page it saw: UTF-8, and 437 again
+//   after;
+// - "title": in a console of its own, readies the streams: the console is titled "korvex";
+// - "warn": readies the streams and warns through Qt: the warning goes to the debugger, not to
+//   standard error, unless QT_FORCE_STDERR_LOGGING is set.
 
 #ifndef NOMINMAX  // MinGW's C++ library defines it already
 #define NOMINMAX
@@ -13,9 +16,22 @@
 #include <cwchar>
 #include <string>
 
+#include <QtGlobal>
+
 #include "app/console.h"
 
 int wmain(int argc, wchar_t* argv[]) {
+  if (argc > 1 && std::wcscmp(argv[1], L"warn") == 0) {
+    prepareStandardStreams();
+    qWarning("a warning of Qt's");
+    return 0;
+  }
+  if (argc > 1 && std::wcscmp(argv[1], L"titled") == 0) {
+    prepareStandardStreams();
+    wchar_t title[64] = {};
+    GetConsoleTitleW(title, 64);
+    return std::wcscmp(title, L"korvex") == 0 ? 0 : 1;
+  }
   if (argc > 1 && std::wcscmp(argv[1], L"korvex") == 0) {
     prepareStandardStreams();
     return static_cast<int>(GetConsoleOutputCP());
@@ -36,7 +52,8 @@ int wmain(int argc, wchar_t* argv[]) {
     return during == CP_UTF8 && GetConsoleOutputCP() == 437 ? 0 : 1;
   }
   // A console of its own for the check, as a double-click gives one.
-  std::wstring command = L"\"" + std::wstring(argv[0]) + L"\" console";
+  const bool title = argc > 1 && std::wcscmp(argv[1], L"title") == 0;
+  std::wstring command = L"\"" + std::wstring(argv[0]) + (title ? L"\" titled" : L"\" console");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

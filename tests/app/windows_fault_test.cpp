@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,7 +65,8 @@ class WindowsFaultTest : public QObject {
   void anInputHeldOpenForWritingEndsTheRun();
   void aReadOnlyOutputKeepsTheEarlierOutput();
   void aDriveThatDoesNotExistEndsTheRun();
-  void theConsoleGetsItsCodePageBack();
+  void theConsoleIsLeftAsItWasAndTitled_data();
+  void theConsoleIsLeftAsItWasAndTitled();
 };
 
 // A spreadsheet keeps the converted export open: the save waits for it a while, then fails with
@@ -152,15 +154,36 @@ void WindowsFaultTest::aDriveThatDoesNotExistEndsTheRun() {
 }
 
 // korvex shows UTF-8 in the console while it runs, and gives the console the code page it had
-// when it ends: the console is the shell's too (a Command Prompt). console_probe checks it in a
-// console of its own.
-void WindowsFaultTest::theConsoleGetsItsCodePageBack() {
+// when it ends: the console is the shell's too (a Command Prompt). A console of korvex's own is
+// titled "korvex", and Qt's own warnings stay out of it unless asked for. console_probe checks
+// each in a console of its own.
+void WindowsFaultTest::theConsoleIsLeftAsItWasAndTitled_data() {
+  QTest::addColumn<QString>("check");
+  QTest::addColumn<QString>("forceStderr");  // QT_FORCE_STDERR_LOGGING, or empty
+  QTest::addColumn<bool>("warningOnStderr");
+  QTest::newRow("the code page given back") << QString() << QString() << false;
+  QTest::newRow("titled korvex") << QStringLiteral("title") << QString() << false;
+  QTest::newRow("Qt's warnings to the debugger") << QStringLiteral("warn") << QString() << false;
+  QTest::newRow("Qt's warnings on request") << QStringLiteral("warn") << QStringLiteral("1") << true;
+}
+
+void WindowsFaultTest::theConsoleIsLeftAsItWasAndTitled() {
+  QFETCH(QString, check);
+  QFETCH(QString, forceStderr);
+  QFETCH(bool, warningOnStderr);
   QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("QT_FORCE_STDERR_LOGGING"));
+  if (!forceStderr.isEmpty()) {
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), forceStderr);
+  }
+  probe.setProcessEnvironment(environment);
   probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/" KORVEX_CONSOLE_PROBE),
-              QStringList());
+              check.isEmpty() ? QStringList() : QStringList{check});
   QVERIFY(probe.waitForFinished(30'000));
   QVERIFY2(probe.exitCode() != 2, "no console to be had");
   QCOMPARE(probe.exitCode(), 0);
+  QCOMPARE(probe.readAllStandardError().contains("a warning of Qt's"), warningOnStderr);
 }
 
 QTEST_GUILESS_MAIN(WindowsFaultTest)
