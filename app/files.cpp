@@ -29,6 +29,10 @@ std::string_view specialFileName(std::filesystem::file_type type) {
   }
 }
 
+std::string notRegularFile(std::string_view specialName) {
+  return "not a regular file (" + std::string(specialName) + ")";
+}
+
 std::string_view specialFileName([[maybe_unused]] unsigned mode) {
 #ifdef _WIN32
   return {};

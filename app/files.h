@@ -2,6 +2,7 @@
 // The kinds of file a press meets, and how a line names them.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 class QString;
@@ -13,3 +14,6 @@ std::filesystem::file_type fileTypeAt(const QString& path);
 /// empty for any other type. The second form takes a POSIX st_mode.
 std::string_view specialFileName(std::filesystem::file_type type);
 std::string_view specialFileName(unsigned mode);
+
+/// Returns the reason a special file is refused, such as "not a regular file (a FIFO)".
+std::string notRegularFile(std::string_view specialName);

@@ -40,7 +40,7 @@ InputFile::InputFile(const QString& path) {
     const int error = errno;
     // A socket cannot be opened at all (ENXIO): say what it is.
     if (const std::string_view type = specialFileName(fileTypeAt(path)); !type.empty()) {
-      throw Reason("not a regular file (" + std::string(type) + ")");
+      throw Reason(notRegularFile(type));
     }
     throw std::system_error(error, std::generic_category());
   }
@@ -52,7 +52,7 @@ InputFile::InputFile(const QString& path) {
   if (fstat(fd, &status) != 0) throw std::system_error(errno, std::generic_category());
   if (S_ISDIR(status.st_mode)) throw Reason("file to open is a directory");  // QFile's words
   if (!S_ISREG(status.st_mode)) {
-    throw Reason("not a regular file (" + std::string(specialFileName(status.st_mode)) + ")");
+    throw Reason(notRegularFile(specialFileName(status.st_mode)));
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }

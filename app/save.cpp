@@ -102,7 +102,7 @@ void saveOutput(const QString& path, const conversion::Conversion& rows) {
   // A FIFO or a device at the path would be replaced by a regular file (as root, even
   // /dev/null behind a link).
   if (const std::string_view special = specialFileName(fileTypeAt(path)); !special.empty()) {
-    throw Reason("not a regular file (" + std::string(special) + ")");
+    throw Reason(notRegularFile(special));
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw Reason(file.errorString());
