@@ -18,6 +18,7 @@
 #ifdef __linux__
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -56,16 +57,27 @@ constexpr const char* accessAcl = "system.posix_acl_access";
 }
 #endif
 
-// Gives the new file `to` the permissions of the file it replaces, as careful editors do: its
-// extended attributes, above all its access control list (system.posix_acl_access), or no ACL
-// where it had none, although the new file took the folder's default ACL; then its mode.
-// Attributes this user may not set (such as security.*) stay behind; an ACL that cannot be
-// kept or removed fails the save. A file new at the path keeps what the folder gave it.
+// Gives the new file `to` the owner and permissions of the file it replaces, as careful
+// editors do: its owner and group, its extended attributes, above all its access control list
+// (system.posix_acl_access), or no ACL where it had none, although the new file took the
+// folder's default ACL; then its mode. Attributes this user may not set (such as security.*)
+// stay behind; an owner, group or ACL that cannot be kept fails the save. A file new at the
+// path keeps what the folder gave it.
 void keepPermissions([[maybe_unused]] const QString& from, [[maybe_unused]] const QFileDevice& to) {
 #ifdef __linux__
   const QByteArray path = QFile::encodeName(from);
   struct stat old {};
   if (stat(path.constData(), &old) != 0) return;
+  // The new file is the saver's. Handed to the saver, the output would lock its owner out, and
+  // its old mode would make a set-user-ID program of the saver's out of the input's bytes; so
+  // it keeps its owner and group (root may give both, an owner its own groups), or stays as it
+  // was. The change of owner clears set-ID bits, which the mode below then gives back.
+  struct stat made {};
+  if (fstat(to.handle(), &made) != 0) throwCannotKeep("owner and group");
+  if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+      fchown(to.handle(), old.st_uid, old.st_gid) != 0) {
+    throwCannotKeep("owner and group");
+  }
   bool hadAcl = false;
   const ssize_t size = listxattr(path.constData(), nullptr, 0);
   std::vector<char> names(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));

@@ -79,6 +79,8 @@ class RunFaultTest : public QObject {
   void aNonBlockingConsoleGetsWholeTables();
   void theOutputKeepsItsPermissions_data();
   void theOutputKeepsItsPermissions();
+  void theOutputKeepsItsOwner_data();
+  void theOutputKeepsItsOwner();
 };
 
 void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
@@ -578,6 +580,63 @@ void RunFaultTest::theOutputKeepsItsPermissions() {
   QVERIFY(stat(QFile::encodeName(program.output).constData(), &status) == 0);
   QCOMPARE(status.st_mode, mode);
   QVERIFY(program.close());
+}
+
+// A save by another user than the output's owner: root gives the new output the old owner and
+// group (and so may keep a set-user-ID mode); anyone else cannot, and the output stays as it
+// was, with a line, rather than change hands.
+void RunFaultTest::theOutputKeepsItsOwner_data() {
+  QTest::addColumn<mode_t>("mode");
+  QTest::addColumn<bool>("byRoot");
+  QTest::newRow("root over another user's private file") << mode_t{0600} << true;
+  QTest::newRow("root over another user's set-user-ID file") << mode_t{06755} << true;
+  QTest::newRow("a member over another member's file") << mode_t{0660} << false;
+}
+
+void RunFaultTest::theOutputKeepsItsOwner() {
+  QFETCH(mode_t, mode);
+  QFETCH(bool, byRoot);
+  if (geteuid() != 0) QSKIP("needs root, to make files of other users");
+  // Two users of one group, by number: the output's owner and, for a member, the saver.
+  constexpr uid_t owner = 4001, member = 4002;
+  constexpr gid_t group = 4000;
+  const QStringList asMember{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(member),
+                             QStringLiteral("--regid=%1").arg(member),
+                             QStringLiteral("--groups=%1").arg(group), QStringLiteral("env"),
+                             QStringLiteral("HOME=/tmp")};
+  if (!byRoot && QProcess::execute(asMember.front(), asMember.mid(1) << QStringLiteral("test")
+                                                         << QStringLiteral("-x")
+                                                         << QStringLiteral(KORVEX_TEST_WINDOW)) != 0) {
+    QSKIP("no setpriv, or a build folder that another user cannot reach");
+  }
+  Program program;
+  const QByteArray folder = QFile::encodeName(program.dir.path());
+  const QByteArray output = QFile::encodeName(program.output);
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  QVERIFY(writeFile(program.output, "earlier output"));
+  // A folder that the group may write in, as a shared one is.
+  QVERIFY(chown(folder.constData(), 0, group) == 0 && chmod(folder.constData(), 02775) == 0);
+  QVERIFY(chown(output.constData(), owner, group) == 0 && chmod(output.constData(), mode) == 0);
+
+  QVERIFY(program.start(byRoot ? QStringList{} : asMember));
+  program.press();
+  if (byRoot) {
+    QTRY_COMPARE(readFile(program.output), converted);
+    QCOMPARE(program.errors(), QString());
+  } else {
+    QTRY_COMPARE(program.errorLines(), 1);
+    QCOMPARE(program.errors(), QStringLiteral("korvex: cannot write file \"%1\": cannot keep its "
+                                              "owner and group: Operation not permitted\n")
+                                   .arg(program.output));
+    QCOMPARE(readFile(program.output), QByteArray("earlier output"));
+  }
+  struct stat status {};
+  QVERIFY(stat(output.constData(), &status) == 0);
+  QCOMPARE(status.st_uid, owner);
+  QCOMPARE(status.st_gid, group);
+  QCOMPARE(status.st_mode & 07777, mode);
+  QVERIFY(program.close());
+  QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(RunFaultTest)
