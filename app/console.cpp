@@ -75,14 +75,17 @@ Console::Answer Console::Slot::take() {
   answers.pop_front();
   if (answer.line.empty()) {
     answer.table = newestTable;
-    if (--tablesWaiting == 0) newestTable.reset();
+    // The newest export is let go once no table waits for it.
+    if (std::ranges::none_of(answers, [](const Answer& a) { return a.line.empty(); })) {
+      newestTable.reset();
+    }
   }
   return answer;
 }
 
 void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
   try {
-    report::Table::requireRows(exported->conversion().size());
+    report::Table::requireRows(exported->rows());
   } catch (...) {
     printLine(failureLine(Step::print, {}, std::current_exception()), presses);
     return;
@@ -91,7 +94,6 @@ void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
     m_printer.put([&](Slot& slot) {
       slot.add({}, presses);
       slot.newestTable = std::move(exported);
-      ++slot.tablesWaiting;
     });
   } catch (...) {
     writeLine(failureLine(Step::print, {}, std::current_exception()), presses);
@@ -111,20 +113,14 @@ void Console::print(const Answer& answer) const {
     writeLine(answer.line, answer.count);
     return;
   }
-  try {
-    writeTable(*answer.table, answer.count);
-  } catch (...) {  // the table could not be measured: no memory
-    writeLine(failureLine(Step::print, {}, std::current_exception()), answer.count);
-  }
+  writeTable(*answer.table, answer.count);
 }
 
 void Console::writeTable(const Export& exported, int count) const {
-  const conversion::Conversion& rows = exported.conversion();
-  const report::Table table(rows.size(), rows.rows());
   for (int i = 0; i < count; ++i) {
     try {
       m_report("\n");
-      table.write(m_report);
+      exported.writeTable(m_report);
       m_report("\n");
     } catch (...) {
       writeLine(failureLine(Step::print, {}, std::current_exception()));

@@ -17,7 +17,8 @@ class Export;
 ///
 /// Memory stays bounded whatever the reader does: the tables that wait are all printed from
 /// the newest export they were given, so one export waits here at the most, beside the one
-/// being printed. Each table or line keeps its place among the others.
+/// being printed; an export holds its open input and its table's measures, no row. Each table
+/// or line keeps its place among the others.
 class Console {
  public:
   /// Prints tables to `report` and error lines to `errors`. Each sink throws std::system_error
@@ -50,7 +51,6 @@ class Console {
   struct Slot {
     std::deque<Answer> answers;
     std::shared_ptr<const Export> newestTable;  // what every waiting table prints
-    int tablesWaiting = 0;
 
     bool empty() const { return answers.empty(); }
     void add(std::string line, int count);

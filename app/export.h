@@ -1,23 +1,47 @@
 #pragma once
-// A converted export: what the save writes and the console prints.
+// A converted export: what a press has done, and what its table needs.
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
-#include "app/input.h"
-#include "conversion/convert.h"
+#include <QString>
 
-/// The text of an input and the rows its conversion kept, which are views of that text. Made
-/// on the window's thread, then shared by the save and the console, each of which lets go of
-/// it when done with it: an export lives as long as the later of the two needs it.
+#include "app/failure.h"
+#include "app/input.h"
+#include "base/rows.h"
+#include "report/table.h"
+
+/// A converted export, saved or not, as the console needs it for its table: the input, still
+/// open, whose rows are converted again as the table is written, and the table measured over
+/// them. It holds no row, so a table that waits holds a descriptor and a few numbers, whatever
+/// the export's size.
 class Export {
  public:
-  /// Converts `input`, which the export keeps. Throws the conversion's errors.
-  explicit Export(InputText input)
-      : m_input(std::move(input)), m_conversion(conversion::convertExport(m_input.text())) {}
+  /// The first pass of a press: reads the input at `inputPath` a chunk at a time, converts each
+  /// line as it comes, writes the kept rows to a temporary file that replaces the output at
+  /// `outputPath` once all is converted, and measures the table. A save that fails does not
+  /// stop the conversion (the table is still printed): `saveFailure` gets its line. Throws for
+  /// a failure to open, read or convert the input, setting `step` to the step that failed; the
+  /// output is then as it was.
+  /// `opened` is called once the input is open, before the save starts.
+  static std::shared_ptr<const Export> convert(const QString& inputPath,
+                                               const QString& outputPath, Step& step,
+                                               std::string& saveFailure,
+                                               const std::function<void()>& opened);
 
-  const conversion::Conversion& conversion() const { return m_conversion; }
+  /// Returns the number of rows kept.
+  std::size_t rows() const { return m_table.rows(); }
+
+  /// The second pass: converts the input again and writes its table to `out`, as
+  /// report::Table::Writer does. Throws a Reason when the input cannot be read or has changed.
+  void writeTable(const base::TextSink& out) const;
+
+  Export(std::unique_ptr<InputFile> input, report::Table table)
+      : m_input(std::move(input)), m_table(std::move(table)) {}
 
  private:
-  InputText m_input;
-  conversion::Conversion m_conversion;  // views of m_input: declared after it
+  std::unique_ptr<InputFile> m_input;  // read by the read's thread, then by the console's
+  report::Table m_table;
 };

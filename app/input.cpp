@@ -1,12 +1,9 @@
 #include "app/input.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string>
 #include <system_error>
-#include <utility>
 
 #include "app/failure.h"
 #include "app/files.h"
@@ -17,19 +14,12 @@
 #include <unistd.h>
 #endif
 
-void InputText::reserve(std::size_t capacity) {
-  // Not zeroed: read over. Through malloc, so that AddressSanitizer too lets a failed
-  // allocation of an input too large be told as such, rather than abort the program.
-  base::LargeBuffer data = base::allocateLargeBuffer(capacity);
-  if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
-  m_data = std::move(data);
-  m_capacity = capacity;
-}
-
 #ifdef _WIN32
 // A path on a drive names a file or a directory; QFile refuses the directory.
 InputFile::InputFile(const QString& path) : m_file(path) {
   if (!m_file.open(QIODevice::ReadOnly)) throw Reason(m_file.errorString());
+  m_size = m_file.size();
+  m_modified = m_file.fileTime(QFileDevice::FileModificationTime);
 }
 #else
 InputFile::InputFile(const QString& path) {
@@ -55,24 +45,20 @@ InputFile::InputFile(const QString& path) {
     throw Reason(notRegularFile(specialFileName(status.st_mode)));
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  m_size = m_file.size();
+  m_modified = m_file.fileTime(QFileDevice::FileModificationTime);
 }
 #endif
 
-InputText InputFile::readAll() {
-  InputText input;
-  // The size is a hint: a file may grow while it is read.
-  const auto size = static_cast<std::size_t>(std::max<qint64>(m_file.size(), 0));
-  try {
-    input.reserve(size + 1);
-  } catch (const std::bad_alloc&) {
-    throw Reason("not enough memory for its " + std::to_string(size) + " bytes");
-  }
-  for (;;) {
-    if (input.m_size == input.m_capacity) input.reserve(2 * input.m_capacity);
-    const qint64 got = m_file.read(input.m_data.get() + input.m_size,
-                                   static_cast<qint64>(input.m_capacity - input.m_size));
-    if (got < 0) throw Reason(m_file.errorString());
-    if (got == 0) return input;
-    input.m_size += static_cast<std::size_t>(got);
+std::size_t InputFile::readAt(std::uint64_t offset, char* to, std::size_t size) {
+  if (!m_file.seek(static_cast<qint64>(offset))) throw Reason(m_file.errorString());
+  const qint64 got = m_file.read(to, static_cast<qint64>(size));
+  if (got < 0) throw Reason(m_file.errorString());
+  return static_cast<std::size_t>(got);
+}
+
+void InputFile::requireUnchanged() {
+  if (m_file.size() != m_size || m_file.fileTime(QFileDevice::FileModificationTime) != m_modified) {
+    throw Reason("the file changed while it was read");
   }
 }

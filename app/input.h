@@ -1,28 +1,15 @@
 #pragma once
-// The input: a regular file, read whole into one block of memory.
+// The input: a regular file, read a chunk at a time.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
 
-#include "base/large_block.h"
-
-/// The bytes of a file, read whole. The block never moves, so views into it stay valid for
-/// the object's lifetime.
-class InputText {
- public:
-  std::string_view text() const { return {m_data.get(), m_size}; }
-
- private:
-  friend class InputFile;
-  base::LargeBuffer m_data;
-  std::size_t m_size = 0;
-  std::size_t m_capacity = 0;
-
-  void reserve(std::size_t capacity);
-};
+#include "base/line_reader.h"
 
 /// The input file, open for reading. Only a regular file (or a link to one) is: a FIFO, a
 /// device or a socket is refused before a byte is read, and opening never waits for a writer,
@@ -33,9 +20,21 @@ class InputFile {
   /// not a regular file.
   explicit InputFile(const QString& path);
 
-  /// Reads the file to its end. Throws a Reason when a read fails or memory runs out.
-  InputText readAll();
+  /// Reads up to `size` bytes from byte `offset` on into `to`; returns how many, 0 at the end.
+  /// Throws a Reason when the read fails.
+  std::size_t readAt(std::uint64_t offset, char* to, std::size_t size);
+
+  /// Returns readAt as a ReadAt for this file, which must outlive it.
+  base::ReadAt reader() { return [this](std::uint64_t offset, char* to, std::size_t size) {
+    return readAt(offset, to, size);
+  }; }
+
+  /// Throws a Reason when the file's size or modification time is no longer what it was when
+  /// it was opened: another program wrote to it, and what was read may be of two versions.
+  void requireUnchanged();
 
  private:
   QFile m_file;
+  qint64 m_size = 0;
+  QDateTime m_modified;
 };

@@ -1,8 +1,8 @@
 #include "app/presses.h"
 
 #include <exception>
+#include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,7 +12,6 @@
 #include "app/console.h"
 #include "app/export.h"
 #include "app/failure.h"
-#include "app/input.h"
 #include "app/stage.h"
 
 namespace {
@@ -26,19 +25,23 @@ const auto readEnded = static_cast<QEvent::Type>(QEvent::registerEventType());
 // memory of its own thread; the read's thread only posts it.
 struct Presses::Read {
   std::mutex mutex;
+  std::condition_variable changed;
   Presses* receiver = nullptr;  // null once the presses are gone: the read tells nobody
   std::unique_ptr<QEvent> ended = std::make_unique<QEvent>(readEnded);
-  std::optional<InputText> text;
-  std::string failure;  // the line, where the read failed
+  bool saving = false;  // the input is open: the file system answers, and the save is under way
+  bool done = false;
+  std::shared_ptr<const Export> exported;
+  std::string failure;      // the line, where the read failed
+  std::string saveFailure;  // the line, where only the save failed
 };
 
-Presses::Presses(PressSetup setup, QObject* parent)
-    : QObject(parent), m_setup(std::move(setup)), m_saver(m_setup.outputPath, *m_setup.console) {}
+Presses::Presses(PressSetup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup)) {}
 
 Presses::~Presses() {
   if (!m_read) return;
-  const std::lock_guard lock(m_read->mutex);
+  std::unique_lock lock(m_read->mutex);
   m_read->receiver = nullptr;
+  m_read->changed.wait(lock, [&read = *m_read] { return !read.saving || read.done; });
 }
 
 void Presses::press() {
@@ -53,20 +56,25 @@ void Presses::startRead() {
   try {
     auto read = std::make_shared<Read>();
     read->receiver = this;
-    startThread([read, path = m_setup.inputPath] {
-      std::optional<InputText> text;
+    startThread([read, input = m_setup.inputPath, output = m_setup.outputPath] {
+      std::shared_ptr<const Export> exported;
       std::string failure;
+      std::string saveFailure;
       Step step = Step::open;
       try {
-        InputFile file(path);
-        step = Step::read;
-        text = file.readAll();
+        exported = Export::convert(input, output, step, saveFailure, [&read = *read] {
+          const std::lock_guard lock(read.mutex);
+          read.saving = true;
+        });
       } catch (...) {
-        failure = failureLine(step, path, std::current_exception());
+        failure = failureLine(step, input, std::current_exception());
       }
       const std::lock_guard lock(read->mutex);
-      read->text = std::move(text);
+      read->exported = std::move(exported);
       read->failure = std::move(failure);
+      read->saveFailure = std::move(saveFailure);
+      read->done = true;
+      read->changed.notify_all();
       if (read->receiver) QCoreApplication::postEvent(read->receiver, read->ended.release());
     }).detach();
     m_read = std::move(read);
@@ -77,36 +85,31 @@ void Presses::startRead() {
   }
 }
 
+// The end of a read is where its presses are answered: from here on, the export lives only
+// in the console, and a failure only as its line.
 bool Presses::event(QEvent* event) {
   if (event->type() != readEnded) return QObject::event(event);
-  std::optional<InputText> text;
+  std::shared_ptr<const Export> exported;
   std::string failure;
+  std::string saveFailure;
   {
     const std::lock_guard lock(m_read->mutex);
-    text = std::move(m_read->text);
+    exported = std::move(m_read->exported);
     failure = std::move(m_read->failure);
+    saveFailure = std::move(m_read->saveFailure);
   }
   m_read.reset();
-  answer(std::move(text), failure, std::exchange(m_reading, 0));
+  const int presses = std::exchange(m_reading, 0);
+  if (!exported) {
+    m_setup.console->printLine(failure, presses);
+  } else if (saveFailure.empty()) {
+    m_setup.console->printTable(std::move(exported), presses);
+  } else {
+    for (int i = 0; i < presses; ++i) {  // each press: its table, then its save's line
+      m_setup.console->printTable(exported, 1);
+      m_setup.console->printLine(saveFailure, 1);
+    }
+  }
   if (m_waiting > 0) startRead();
   return true;
-}
-
-// The end of a read is where its presses are answered: from here on, the export lives only
-// in the save and the console, and a failure only as its line.
-void Presses::answer(std::optional<InputText> text, const std::string& failure, int presses) {
-  if (!text) {
-    m_setup.console->printLine(failure, presses);
-    return;
-  }
-  std::shared_ptr<const Export> exported;
-  try {
-    exported = std::make_shared<const Export>(std::move(*text));
-  } catch (...) {
-    m_setup.console->printLine(
-        failureLine(Step::convert, m_setup.inputPath, std::current_exception()), presses);
-    return;
-  }
-  m_saver.save(exported);
-  m_setup.console->printTable(std::move(exported), presses);
 }

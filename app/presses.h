@@ -3,14 +3,11 @@
 // the console.
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <QObject>
 #include <QString>
 
-#include "app/input.h"
-#include "app/save.h"
 
 class Console;
 
@@ -25,15 +22,16 @@ struct PressSetup {
 ///
 /// One read at a time: a press starts a read of the input on a thread of its own, unless one
 /// is under way; then it waits, with every other press made meanwhile, for the next read,
-/// which starts when the one under way ends and answers them all. The text that a read brings
-/// back is converted here, on the window's thread, and the export handed to the save and its
-/// table to the console, once for each press the read answers. Nothing here touches the file
-/// system, so a file system that stops answering holds up a read, never the window.
+/// which starts when the one under way ends and answers them all. A read converts the input
+/// as it reads it and saves the output as it goes (Export::convert); its export goes to the
+/// console, once for each press the read answers, each with its save's line where the save
+/// failed. Nothing here touches the file system, so a file system that stops answering holds
+/// up a read, never the window.
 class Presses : public QObject {
  public:
   explicit Presses(PressSetup setup, QObject* parent = nullptr);
-  /// Abandons a read under way (it ends on its own thread and tells nobody) and finishes the
-  /// save under way and the one waiting.
+  /// Abandons a read under way that has not yet opened the input (it ends on its own thread
+  /// and tells nobody); waits for one that has, so that its save is finished, not cut short.
   ~Presses() override;
 
   /// Answers one press and returns at once.
@@ -51,10 +49,7 @@ class Presses : public QObject {
   struct Read;
 
   void startRead();
-  void answer(std::optional<InputText> text, const std::string& failure, int presses);
-
   const PressSetup m_setup;
-  Saver m_saver;
   int m_reading = 0;  // the presses the read under way answers; 0: no read under way
   int m_waiting = 0;  // the presses made since, which the next read answers
   std::shared_ptr<Read> m_read;  // what the read under way shares with its thread

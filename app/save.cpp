@@ -1,19 +1,16 @@
 #include "app/save.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <QFile>
 #include <QSaveFile>
 
-#include "app/console.h"
-#include "app/export.h"
 #include "app/failure.h"
 #include "app/files.h"
-#include "conversion/serialize.h"
 
 #ifdef __linux__
 #include <sys/stat.h>
@@ -23,27 +20,6 @@
 #include <cerrno>
 #include <cstring>
 #endif
-
-Saver::Saver(QString path, Console& console)
-    : m_path(std::move(path)),
-      m_console(console),
-      m_saving([this](const std::shared_ptr<const Export>& exported) { write(*exported); }) {}
-
-void Saver::save(std::shared_ptr<const Export> exported) {
-  try {
-    m_saving.put([&](Slot& slot) { slot.waiting = std::move(exported); });
-  } catch (...) {
-    m_console.printLine(failureLine(Step::write, m_path, std::current_exception()));
-  }
-}
-
-void Saver::write(const Export& exported) const {
-  try {
-    saveOutput(m_path, exported.conversion());
-  } catch (...) {
-    m_console.printLine(failureLine(Step::write, m_path, std::current_exception()));
-  }
-}
 
 #ifndef _WIN32  // save_windows.cpp
 
@@ -110,25 +86,37 @@ void keepPermissions([[maybe_unused]] const QString& from, [[maybe_unused]] cons
 // when everything was written. Unbuffered, so that every write reaches the file system and
 // reports its own failure: with a buffer, Qt 6.4's commit() ignores a failed final flush (a
 // full disk) and renames a truncated file over the target.
-void saveOutput(const QString& path, const conversion::Conversion& rows) {
+struct OutputFile::File {
+  explicit File(const QString& path) : file(path) {}
+  QSaveFile file;
+};
+
+OutputFile::OutputFile(const QString& path) {
   // A FIFO or a device at the path would be replaced by a regular file (as root, even
   // /dev/null behind a link).
   if (const std::string_view special = specialFileName(fileTypeAt(path)); !special.empty()) {
     throw Reason(notRegularFile(special));
   }
-  QSaveFile file(path);
+  m_file = std::make_unique<File>(path);
+  QSaveFile& file = m_file->file;
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw Reason(file.errorString());
   keepPermissions(path, file);
-  conversion::serializeRows(rows, [&](std::string_view piece) {
-    // A write that fits only partly (a disk filling up) returns what it wrote and sets no
-    // error; writing the rest gets the reason.
-    while (!piece.empty()) {
-      const qint64 written = file.write(piece.data(), static_cast<qint64>(piece.size()));
-      if (written <= 0) throw Reason(file.errorString());
-      piece.remove_prefix(static_cast<std::size_t>(written));
-    }
-  });
-  if (!file.commit()) throw Reason(file.errorString());
 }
 
+OutputFile::~OutputFile() = default;  // QSaveFile discards what was not committed
+
+void OutputFile::write(std::string_view piece) {
+  // A write that fits only partly (a disk filling up) returns what it wrote and sets no error;
+  // writing the rest gets the reason.
+  QSaveFile& file = m_file->file;
+  while (!piece.empty()) {
+    const qint64 written = file.write(piece.data(), static_cast<qint64>(piece.size()));
+    if (written <= 0) throw Reason(file.errorString());
+    piece.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void OutputFile::commit() {
+  if (!m_file->file.commit()) throw Reason(m_file->file.errorString());
+}
 #endif

@@ -15,7 +15,6 @@
 
 #include "app/failure.h"
 #include "app/save.h"
-#include "conversion/serialize.h"
 
 #ifndef NOMINMAX  // MinGW's C++ library defines it already
 #define NOMINMAX
@@ -118,8 +117,13 @@ class TemporaryFile {
 
 }  // namespace
 
-void saveOutput(const QString& path, const conversion::Conversion& rows) {
-  const std::wstring target = nativePath(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+struct OutputFile::File {
+  std::wstring target;
+  TemporaryFile temporary;
+};
+
+OutputFile::OutputFile(const QString& path) {
+  std::wstring target = nativePath(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw Reason(QStringLiteral("is a directory"));
@@ -128,7 +132,11 @@ void saveOutput(const QString& path, const conversion::Conversion& rows) {
     throw Reason(  // as QSaveFile words it
         QStringLiteral("Existing file %1 is not writable").arg(QDir::toNativeSeparators(path)));
   }
-  TemporaryFile file(target);
-  conversion::serializeRows(rows, [&](std::string_view piece) { file.write(piece); });
-  file.replace(target);
+  m_file.reset(new File{target, TemporaryFile(target)});
 }
+
+OutputFile::~OutputFile() = default;  // the temporary file, unless renamed, goes with its handle
+
+void OutputFile::write(std::string_view piece) { m_file->temporary.write(piece); }
+
+void OutputFile::commit() { m_file->temporary.replace(m_file->target); }

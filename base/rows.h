@@ -49,9 +49,6 @@ struct LineRow {
   }
 };
 
-/// Gives row `index` of a list of rows as a LineRow.
-using LineRowAt = std::function<LineRow(std::size_t index)>;
-
 /// Receives the text of a list of rows, one large piece at a time.
 using TextSink = std::function<void(std::string_view piece)>;
 

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/line_reader.h"
 #include "base/utf8.h"
 #include "bench/generate.h"
 #include "conversion/convert.h"
@@ -35,41 +36,55 @@ void BM_CheckUtf8(benchmark::State& state) {
   setBytes(state, text.size());
 }
 
-void BM_ConvertExport(benchmark::State& state) {
+// Converts `text` read through a LineReader, passing each kept row to `keep`.
+template <typename Keep>
+void convertText(const std::string& text, const Keep& keep) {
+  base::LineReader lines(base::readText(text));
+  conversion::convertLines(lines, keep);
+}
+
+void BM_ConvertLines(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(conversion::convertExport(text));
+  for (auto _ : state) convertText(text, [](const base::LineRow& row) { benchmark::DoNotOptimize(row); });
   setBytes(state, text.size());
 }
 
-// Bytes of the converted rows, as the output file gets them.
-std::size_t outputSize(const conversion::Conversion& result) {
-  std::size_t size = 0;
-  conversion::serializeRows(result, [&size](std::string_view piece) { size += piece.size(); });
-  return size;
-}
-
-void BM_SerializeRows(benchmark::State& state) {
+// The first pass of a press: convert, join the output text, measure the table.
+void BM_ConvertAndMeasure(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
-  const conversion::Conversion result = conversion::convertExport(text);
   for (auto _ : state) {
-    conversion::serializeRows(result,
-                              [](std::string_view piece) { benchmark::DoNotOptimize(piece); });
+    conversion::ExportWriter output(discard);
+    report::Table table;
+    convertText(text, [&](const base::LineRow& row) {
+      output.add(row);
+      table.measure(row);
+    });
+    output.finish();
   }
-  setBytes(state, outputSize(result));
+  setBytes(state, text.size());
 }
 
+// The second pass: convert again and write the table.
 void BM_ReportTable(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
-  const conversion::Conversion result = conversion::convertExport(text);
-  for (auto _ : state) report::Table(result.size(), result.rows()).write(discard);
-  setBytes(state, outputSize(result));
+  report::Table table;
+  convertText(text, [&table](const base::LineRow& row) { table.measure(row); });
+  for (auto _ : state) {
+    report::Table::Writer writer(table, discard);
+    convertText(text, [&writer](const base::LineRow& row) { writer.write(row); });
+    writer.finish();
+  }
+  setBytes(state, text.size());
 }
 
-// Converts and lays out `text` whole, as a run does, with the report thrown away.
+// Converts and lays out `text` in both passes, as a press does, with the report thrown away.
 void convertAndReport(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
-    const conversion::Conversion result = conversion::convertExport(text);
-    report::Table(result.size(), result.rows()).write(discard);
+    report::Table table;
+    convertText(text, [&table](const base::LineRow& row) { table.measure(row); });
+    report::Table::Writer writer(table, discard);
+    convertText(text, [&writer](const base::LineRow& row) { writer.write(row); });
+    writer.finish();
   }
   setBytes(state, text.size());
 }
@@ -96,8 +111,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_CheckUtf8)->Apply(sizes);
-BENCHMARK(BM_ConvertExport)->Apply(sizes);
-BENCHMARK(BM_SerializeRows)->Apply(sizes);
+BENCHMARK(BM_ConvertLines)->Apply(sizes);
+BENCHMARK(BM_ConvertAndMeasure)->Apply(sizes);
 BENCHMARK(BM_ReportTable)->Apply(sizes);
 BENCHMARK(BM_LongLine)->Arg(5'000'000)->Arg(50'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideRows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -1,51 +1,27 @@
 #pragma once
-// One conversion of a whole export text, without any I/O.
+// One conversion of an export, line by line as it is read, without any other I/O.
 
-#include <cstddef>
-#include <string_view>
-#include <vector>
+#include <functional>
 
-#include "base/large_block.h"
+#include "base/line_reader.h"
 #include "base/rows.h"
-#include "conversion/locate.h"
-#include "conversion/patch.h"
 
 namespace conversion {
 
-/// The rows that a conversion keeps. Each is remembered by its input line and, for a data row,
-/// the screen values its type chose: a large export never holds a view of every field at once,
-/// and no later pass cuts a line to decide it again.
-class Conversion {
- public:
-  /// A kept line, and the values of its screen columns; null for a row above the data rows,
-  /// which stays as it is.
-  struct KeptLine {
-    std::string_view text;
-    const ScreenValues* values;
-  };
-  using Lines = std::vector<KeptLine, base::LargeBlockAllocator<KeptLine>>;
+/// Receives a kept row as converted: its input line, with the screen values in place of its
+/// screen fields (views of constants). The line's view is valid during the call only.
+using KeepRow = std::function<void(const base::LineRow& row)>;
 
-  Conversion(Lines lines, Columns columns);
-
-  /// Returns the number of rows kept.
-  std::size_t size() const { return m_lines.size(); }
-
-  /// Returns kept row `index` as converted: its input line, with the screen values in place of
-  /// its screen fields. The views are of the input text and of constants.
-  base::LineRow rowAt(std::size_t index) const;
-
-  /// Returns rowAt as a LineRowAt for this conversion, which must outlive it.
-  base::LineRowAt rows() const;
-
- private:
-  Lines m_lines;
-  Columns m_columns;
-};
-
-/// Converts the export `text`: checks that it is UTF-8, finds the first data row and the
-/// columns, drops short rows and, among the data rows, those that need no patching.
-/// The result views `text`, which must outlive it. Throws std::runtime_error for invalid UTF-8
-/// or a missing column identifier, std::out_of_range for a data row that lacks a column.
-Conversion convertExport(std::string_view text);
+/// Converts the export that `lines` gives, as it reads it: finds the first data row and the
+/// columns, drops short rows and, among the data rows, those that need no patching, and passes
+/// each kept row to `keep`, in order. The lines are read twice where the header row is not in
+/// the reader's first chunk: once to find it, once to convert.
+///
+/// Throws only once every line has been read, so that text that is not UTF-8 is told as such
+/// whatever else is wrong with it: std::runtime_error for invalid UTF-8 or a missing column
+/// identifier, std::out_of_range for a data row that lacks a column. Rows passed to `keep`
+/// before such an error are no conversion: the caller lets them go. What `keep` or the reader
+/// throws passes through at once.
+void convertLines(base::LineReader& lines, const KeepRow& keep);
 
 }  // namespace conversion

@@ -1,19 +1,14 @@
 #include "conversion/errors.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "base/rows.h"
 
 namespace conversion {
 
-void throwInvalidUtf8(std::string_view text, std::size_t offset) {
-  const std::string_view before = text.substr(0, offset);
-  const auto line = static_cast<std::size_t>(std::ranges::count(before, base::lineSeparator)) + 1;
-  const std::size_t lineStart = before.rfind(base::lineSeparator) + 1;  // npos + 1 == 0
+void throwInvalidUtf8(std::size_t line, std::size_t byte) {
   throw std::runtime_error("line " + std::to_string(line) + ": invalid UTF-8 at byte " +
-                           std::to_string(offset - lineStart + 1));
+                           std::to_string(byte));
 }
 
 void throwColumnNotFound(std::string_view id) {

@@ -7,9 +7,9 @@
 
 namespace conversion {
 
-/// Throws std::runtime_error: "line 3: invalid UTF-8 at byte 41", the 1-based line of `text`
-/// and byte within it at `offset`.
-[[noreturn]] void throwInvalidUtf8(std::string_view text, std::size_t offset);
+/// Throws std::runtime_error: "line 3: invalid UTF-8 at byte 41", for the 1-based `line` and
+/// `byte` within it.
+[[noreturn]] void throwInvalidUtf8(std::size_t line, std::size_t byte);
 
 /// Throws std::runtime_error: "column "<id>" not found in line 1".
 [[noreturn]] void throwColumnNotFound(std::string_view id);

@@ -2,20 +2,18 @@
 
 #include <algorithm>
 
-#include "base/lines.h"
 #include "conversion/constants.h"
 #include "conversion/errors.h"
 
 namespace conversion {
 
-std::size_t findFirstRow(std::string_view text) {
-  std::size_t line = 0;
-  for (std::size_t start = 0; start != text.npos; ++line) {
+std::size_t findFirstRow(base::LineReader& lines) {
+  std::string_view line;
+  while (lines.next(line)) {
     // The first field is the heading exactly when a tab ends it.
-    const std::string_view rest = base::nextLine(text, start);
-    if (rest.starts_with(headerHeading) &&
-        rest.substr(headerHeading.size()).starts_with(base::fieldSeparator)) {
-      return line + 1;
+    if (line.starts_with(headerHeading) &&
+        line.substr(headerHeading.size()).starts_with(base::fieldSeparator)) {
+      return lines.linesGiven();
     }
   }
   return 0;

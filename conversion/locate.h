@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/line_reader.h"
 #include "base/rows.h"
 
 namespace conversion {
@@ -18,7 +19,8 @@ struct Columns {
 
 /// Returns the number of the line just after the first line whose first field is the header
 /// heading (counting from 0), or 0 when no line has it. Lines without fields are passed over.
-std::size_t findFirstRow(std::string_view text);
+/// Reads `lines` up to that line, or to their end.
+std::size_t findFirstRow(base::LineReader& lines);
 
 /// Returns the index of the first field of `ids`, the identifier line, equal to `id`, or
 /// nothing when there is no such field.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "base/lines.h"
 
@@ -29,21 +30,23 @@ void appendRow(std::string& text, const base::LineRow& row) {
   }
 }
 
-void serializeRows(const Conversion& rows, const base::TextSink& sink) {
-  // Pieces of about 64 KiB: the save writes each as it comes. Not a trick: pieces of 1 KiB
-  // or 4 MiB make no difference BM_SerializeRows/1000000 can tell (64-109 ms all three).
-  constexpr std::size_t pieceSize = std::size_t{1} << 16;
-  std::string piece;
-  piece.reserve(2 * pieceSize);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) piece += base::lineSeparator;
-    appendRow(piece, rows.rowAt(i));
-    if (piece.size() >= pieceSize) {
-      sink(piece);
-      piece.clear();
-    }
-  }
-  if (!piece.empty()) sink(piece);
+// Pieces of about 64 KiB: the save writes each as it comes. Not a trick: pieces of 1 KiB or
+// 4 MiB make no difference BM_SerializeRows/1000000 can tell (64-109 ms all three).
+constexpr std::size_t pieceSize = std::size_t{1} << 16;
+
+ExportWriter::ExportWriter(base::TextSink sink) : m_sink(std::move(sink)) {
+  m_piece.reserve(2 * pieceSize);
+}
+
+void ExportWriter::add(const base::LineRow& row) {
+  if (m_rows++ > 0) m_piece += base::lineSeparator;
+  appendRow(m_piece, row);
+  if (m_piece.size() >= pieceSize) finish();
+}
+
+void ExportWriter::finish() {
+  if (!m_piece.empty()) m_sink(m_piece);
+  m_piece.clear();
 }
 
 }  // namespace conversion

@@ -1,10 +1,10 @@
 #pragma once
 // Turning the kept rows back into export text.
 
+#include <cstddef>
 #include <string>
 
 #include "base/rows.h"
-#include "conversion/convert.h"
 
 namespace conversion {
 
@@ -12,8 +12,25 @@ namespace conversion {
 /// the replacements' text in place of the fields they name.
 void appendRow(std::string& text, const base::LineRow& row);
 
-/// Passes the text of the rows that `rows` kept to `sink` in large pieces: rows joined with
-/// line feeds, no line feed after the last row, nothing at all for no rows.
-void serializeRows(const Conversion& rows, const base::TextSink& sink);
+/// Joins rows into export text, given one at a time, and passes it to a sink in large pieces:
+/// rows joined with line feeds, no line feed after the last row, nothing at all for no rows.
+class ExportWriter {
+ public:
+  explicit ExportWriter(base::TextSink sink);
+
+  /// Adds `row`, the next row.
+  void add(const base::LineRow& row);
+
+  /// Passes on what is left.
+  void finish();
+
+  /// Returns the number of rows added.
+  std::size_t rows() const { return m_rows; }
+
+ private:
+  base::TextSink m_sink;
+  std::string m_piece;
+  std::size_t m_rows = 0;
+};
 
 }  // namespace conversion

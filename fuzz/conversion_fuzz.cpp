@@ -1,14 +1,15 @@
 // Fuzzes the whole conversion of arbitrary bytes against the reference (tests/reference): the
 // same error with the same message (its line and byte), or the same export text and the same
-// table; the table has the shape of its layout.
+// table; the table has the shape of its layout. The bytes are read in chunks of 1 to 128
+// bytes, chosen by the first byte, so that every boundary of a stream is tried.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/line_reader.h"
 #include "conversion/convert.h"
 #include "conversion/serialize.h"
 #include "fuzz/checks.h"
@@ -45,25 +46,36 @@ Outcome outcomeOf(const Convert& convert) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 128u;
+  base::LineReader lines(base::readText(text), chunk);
+
   reference::Rows expected;
-  std::optional<conversion::Conversion> result;
+  std::string output;
+  report::Table table;
   const Outcome model = outcomeOf([&] { expected = reference::convert(text); });
-  const Outcome outcome = outcomeOf([&] { result.emplace(conversion::convertExport(text)); });
+  const Outcome outcome = outcomeOf([&] {
+    conversion::ExportWriter writer([&output](std::string_view piece) { output += piece; });
+    conversion::convertLines(lines, [&](const base::LineRow& row) {
+      writer.add(row);
+      table.measure(row);
+    });
+    writer.finish();
+  });
   require(outcome == model, "the same outcome as the reference, with the same message");
   if (outcome.kind != Kind::converted) return 0;
 
-  require(result->size() == expected.size(), "the rows the rules keep");
-  std::string output;
-  conversion::serializeRows(*result, [&output](std::string_view piece) { output += piece; });
+  require(table.rows() == expected.size(), "the rows the rules keep");
   require(output == reference::serialize(expected), "the export text of the reference");
 
   if (!expected.empty()) {
-    std::string table;
-    report::Table(result->size(), result->rows()).write([&table](std::string_view piece) {
-      table += piece;
-    });
-    require(table == reference::formatTable(expected), "the table of the reference");
-    fuzz::checkTable(table, expected.size());
+    // The table's second pass converts the text again, as a press does.
+    std::string printed;
+    report::Table::Writer writer(table, [&printed](std::string_view piece) { printed += piece; });
+    lines.rewind();
+    conversion::convertLines(lines, [&writer](const base::LineRow& row) { writer.write(row); });
+    writer.finish();
+    require(printed == reference::formatTable(expected), "the table of the reference");
+    fuzz::checkTable(printed, expected.size());
   }
   return 0;
 }

@@ -29,17 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       rows.push_back(reference::rowOf(lines.back()));
     }
   }
-  const auto rowAt = [&lines](std::size_t i) { return lines[i]; };
+  report::Table measured;
+  for (const base::LineRow& line : lines) measured.measure(line);
   if (lines.empty()) {
     try {
-      (void)report::Table(0, rowAt);
+      (void)report::Table::Writer(measured, [](std::string_view) {});
     } catch (const std::invalid_argument&) {
       return 0;
     }
     fuzz::require(false, "an empty list is rejected");
   }
   std::string table;
-  report::Table(lines.size(), rowAt).write([&table](std::string_view piece) { table += piece; });
+  report::Table::Writer writer(measured, [&table](std::string_view piece) { table += piece; });
+  for (const base::LineRow& line : lines) writer.write(line);
+  writer.finish();
   fuzz::require(table == reference::formatTable(rows), "the table of the reference");
   fuzz::checkTable(table, rows.size());
   return 0;

@@ -360,10 +360,9 @@ enum class HugeInput { sparse, characterDevice, blockDevice, socket };
 void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun_data() {
   QTest::addColumn<HugeInput>("kind");
   QTest::addColumn<QString>("error");
+  // 100 GiB of NUL bytes, one line that no memory holds.
   QTest::newRow("100 GiB") << HugeInput::sparse
-                           << QStringLiteral(
-                                  "cannot read file \"%1\": not enough memory for its "
-                                  "107374182400 bytes");
+                           << QStringLiteral("cannot convert file \"%1\": not enough memory");
   QTest::newRow("a character device")
       << HugeInput::characterDevice
       << QStringLiteral("cannot open file \"%1\": not a regular file (a character device)");
@@ -407,17 +406,21 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
       break;
     }
   }
-  // An address space of 8 GiB: the same wherever the test runs, whatever the machine's memory.
-  // The sanitizers reserve far more address space for themselves; under them, the asan preset
-  // caps each allocation at 8 GiB instead (max_allocation_size_mb), and ThreadSanitizer's
-  // allocator refuses one this large (allocator_may_return_null, in the tsan preset).
+  // An address space of 2 GiB: the same wherever the test runs, whatever the machine's memory.
+  // The sanitizers reserve far more address space for themselves; under them, each
+  // allocation is capped at 1 GiB instead (max_allocation_size_mb).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS")}) {
+    environment.insert(name, environment.value(name) + QStringLiteral(":max_allocation_size_mb=1024"));
+  }
+  program.process.setProcessEnvironment(environment);
   QVERIFY(program.start());
 #else
-  QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--as=8589934592")}));
+  QVERIFY(program.start({QStringLiteral("prlimit"), QStringLiteral("--as=2147483648")}));
 #endif
   program.press();
-  QTRY_COMPARE(program.errorLines(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(program.errorLines(), 1, 30'000);
   QCOMPARE(program.errors(), QStringLiteral("korvex: %1\n").arg(error.arg(program.input)));
 
   QVERIFY(QFile::remove(program.input));

@@ -248,7 +248,9 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
 }
 
 // A read whose presses are gone ends on its own thread and tells nobody. There is no event to
-// wait for: the event loop runs for a while, as the read ends, and nothing may come of it.
+// wait for: the event loop runs for a while, as the read ends, and nothing may be printed. A
+// read that had opened the input when its presses went has finished its save: the output is
+// then whole, or not there.
 void MyHomePageTest::aReadWhosePressesAreGoneIsAbandoned() {
   Harness h;
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
@@ -258,7 +260,7 @@ void MyHomePageTest::aReadWhosePressesAreGoneIsAbandoned() {
   QTest::qWait(300);
   h.out.console()->finish();
   QCOMPARE(h.out.report(), std::string());
-  QVERIFY(!QFile::exists(h.output));
+  QVERIFY(!QFile::exists(h.output) || readFile(h.output) == fixture("export-converted.tsv"));
 }
 
 QTEST_MAIN(MyHomePageTest)

@@ -1,9 +1,13 @@
 #include "base/lines.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/line_reader.h"
 
 namespace base {
 namespace {
@@ -90,6 +94,68 @@ TEST(ParseRowTest, StopsAfterTheFieldsAskedFor) {
       EXPECT_EQ(row.back(), line.substr(2 * (row.size() - 1), 1));
     }
   }
+}
+
+}  // namespace
+}  // namespace base
+
+namespace base {
+namespace {
+
+// The lines as nextLine cuts the whole text.
+std::vector<std::string> linesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start != text.npos;) lines.emplace_back(nextLine(text, start));
+  return lines;
+}
+
+std::vector<std::string> readLines(LineReader& reader) {
+  std::vector<std::string> lines;
+  for (std::string_view line; reader.next(line);) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(LineReaderTest, GivesTheLinesOfTheWholeTextWhateverTheChunks) {
+  const std::string texts[] = {"", "\n", "a", "a\n", "ab\ncd", "ab\ncd\n", "\n\nx\n\n",
+                               "one long line, longer than any chunk\nand a short one\n"};
+  for (const std::string& text : texts) {
+    for (std::size_t chunk = 1; chunk <= 8; ++chunk) {
+      SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", text \"" << text << '"');
+      LineReader reader(readText(text), chunk);
+      EXPECT_EQ(readLines(reader), linesOf(text));
+      EXPECT_EQ(reader.linesGiven(), linesOf(text).size());
+      std::string_view line;
+      EXPECT_FALSE(reader.next(line));  // and stays ended
+      // Again from the start, after all was read or after one line.
+      reader.rewind();
+      EXPECT_EQ(readLines(reader), linesOf(text));
+      reader.rewind();
+      ASSERT_TRUE(reader.next(line));
+      reader.rewind();
+      EXPECT_EQ(readLines(reader), linesOf(text));
+    }
+  }
+}
+
+TEST(LineReaderTest, ReadsTheSourceInChunksAndHoldsOneLineBeyondThem) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + '\n';
+  const std::string wide(10'000, 'w');
+  text += wide;
+  std::size_t reads = 0;
+  std::size_t largest = 0;
+  LineReader reader(
+      [&](std::uint64_t offset, char* to, std::size_t size) {
+        ++reads;
+        largest = std::max(largest, size);
+        return readText(text)(offset, to, size);
+      },
+      64);
+  const std::vector<std::string> lines = readLines(reader);
+  EXPECT_EQ(lines.size(), 1001u);
+  EXPECT_EQ(lines.back(), wide);
+  EXPECT_EQ(largest, 64u);
+  EXPECT_LE(reads, text.size() / 64 + 2);  // every byte read once
 }
 
 }  // namespace

@@ -26,12 +26,25 @@ std::string readFixture(const std::string& name) {
   return text;
 }
 
-// The text of a conversion's rows, as the output file gets it.
-std::string outputOf(const std::string& input) {
-  const Conversion result = convertExport(input);
+// The text of a conversion's rows, as the output file gets it, the input read in chunks of
+// `chunk` bytes.
+std::string outputOf(std::string_view input, std::size_t chunk = base::LineReader::defaultChunk) {
   std::string text;
-  serializeRows(result, [&text](std::string_view piece) { text += piece; });
+  ExportWriter writer([&text](std::string_view piece) { text += piece; });
+  base::LineReader lines(base::readText(input), chunk);
+  convertLines(lines, [&writer](const base::LineRow& row) { writer.add(row); });
+  writer.finish();
   return text;
+}
+
+// What a conversion of `input` ends with: its output, or its error's message.
+template <typename Convert>
+std::string outcomeOf(const Convert& convert) {
+  try {
+    return "output: " + convert();
+  } catch (const std::exception& e) {
+    return "error: " + std::string(e.what());
+  }
 }
 
 // An identifier line naming the customer, employee and type columns 1, 2 and 3.
@@ -126,38 +139,62 @@ TEST(ConvertExportTest, EndsWithAnErrorThatSaysWhatAndWhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THAT([&] { (void)convertExport(c.input); },
+    EXPECT_THAT([&] { (void)outputOf(c.input); },
                 ThrowsMessage<std::runtime_error>(StrEq(c.message)));
   }
 
-  // A large export is checked for UTF-8 while its rows are chosen; the text's fault still
-  // comes first.
+  // A fault of the text comes first, wherever it stands; the rules' faults are told only once
+  // the whole text has been read.
   std::string large = ids;
   for (int i = 0; i < 100'000; ++i) large += "filled\tv\tv\tNidrac\t\n";  // 1.9 MB
-  EXPECT_THAT([&] { (void)convertExport(large + "short\t\t\n\xFF"); },
+  EXPECT_THAT([&] { (void)outputOf(large + "short\t\t\n\xFF"); },
               ThrowsMessage<std::runtime_error>(StrEq("line 100003: invalid UTF-8 at byte 1")));
-  EXPECT_THAT([&] { (void)convertExport(large + "short\t\t\n"); },
+  EXPECT_THAT([&] { (void)outputOf(large + "short\t\t\n"); },
               ThrowsMessage<std::out_of_range>(StartsWith("line 100002: no field 3")));
-  // The reference, which words its errors itself, finds the same line and byte (the fuzzers
-  // compare small texts, whose check runs on the same thread).
-  const auto messageOf = [](const auto& convert) {
-    try {
-      convert();
-    } catch (const std::exception& e) {
-      return std::string(e.what());
-    }
-    return std::string();
-  };
+  // The reference, which words its errors itself, finds the same line and byte.
   for (const std::string& input : {large + "short\t\t\n\xFF", large + "short\t\t\n"}) {
-    EXPECT_EQ(messageOf([&] { (void)convertExport(input); }),
-              messageOf([&] { (void)reference::convert(input); }));
+    EXPECT_EQ(outcomeOf([&] { return outputOf(input); }),
+              outcomeOf([&] { return reference::serialize(reference::convert(input)); }));
   }
 
   // Line numbers count every input line, the empty and the dropped ones too.
-  EXPECT_THAT([&] { (void)convertExport(ids + "\nFiliaalnaam\tx\t\nok\t\t\t\t\nshort\t\t\t"); },
+  EXPECT_THAT([&] { (void)outputOf(ids + "\nFiliaalnaam\tx\t\nok\t\t\t\t\nshort\t\t\t"); },
               ThrowsMessage<std::out_of_range>(
                   StrEq("line 5: no field 4 for column "
                         "\"qel_ce_kassaenentree_covidscherm_typescherm\" (the row has 3 fields)")));
+}
+
+}  // namespace
+}  // namespace conversion
+
+namespace conversion {
+namespace {
+
+// Chunk boundaries are where a stream goes wrong: a line, a tab or a character split between
+// two reads, a last line without a line feed, a header beyond the first chunk (read twice),
+// positions counted across chunks. Every chunk size from one byte up gives the reference's
+// outcome.
+TEST(ConvertLinesTest, GivesTheReferenceOutcomeWhateverTheChunks) {
+  using namespace std::string_literals;
+  const std::string inputs[] = {
+      readFixture("export.tsv"),
+      readFixture("wide-export.tsv").substr(0, 3000),
+      ids + "Filiaalnaam\tx\t\t\t\na\t\t\tNidrac\t\nb\t\t\tK\xC3\xA9\xF0\x9F\x98\x80\t",
+      ids + "a\t\t\tNidrac\t\nb\t\t\tPan Ostem\t\n",  // no header: all rows are data rows
+      ids + "\n\nFiliaalnaam\tx\t\t\t\nshort\t\t\n",     // a short data row at the end
+      ids + "Filiaalnaam\tx\t\t\t\na\t\t\t\t\xE9",      // invalid UTF-8 in the last byte
+      ids + "Filiaalnaam\tx\t\na\t\xF0\x9F\x98\t\t\t\t",   // a character cut short
+      "branch\tother\t\n\xFF\n",                               // no column, then bad text
+      ""s,
+  };
+  for (const std::string& input : inputs) {
+    const std::string expected =
+        outcomeOf([&] { return reference::serialize(reference::convert(input)); });
+    for (std::size_t chunk = 1; chunk <= 130; ++chunk) {
+      SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", input " << input.substr(0, 60));
+      ASSERT_EQ(outcomeOf([&] { return outputOf(input, chunk); }), expected);
+    }
+  }
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(FindFirstRowTest, ReturnsTheLineAfterTheHeaderRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(findFirstRow(c.text), c.firstDataRow);
+    base::LineReader lines(base::readText(c.text), 3);  // lines across chunks
+    EXPECT_EQ(findFirstRow(lines), c.firstDataRow);
   }
 }
 

@@ -34,18 +34,19 @@ TEST(AppendRowTest, JoinsTheFieldsWithReplacementsInPlace) {
   }
 }
 
-TEST(SerializeRowsTest, HandsOnLargeConversionsInPiecesThatJoinUp) {
+TEST(ExportWriterTest, HandsOnLargeConversionsInPiecesThatJoinUp) {
   std::string input = "id\t" + std::string(customerScreenId) + '\t' +
                       std::string(employeeScreenId) + '\t' + std::string(screenTypeId) + "\t\n";
   for (int i = 0; i < 30'000; ++i) input += "vald\xC3\xA9\t\t\tNidrac\t\n";
-  const Conversion conversion = convertExport(input);
-
   std::string joined;
   int pieces = 0;
-  serializeRows(conversion, [&](std::string_view piece) {
+  ExportWriter writer([&](std::string_view piece) {
     joined += piece;
     ++pieces;
   });
+  base::LineReader lines(base::readText(input));
+  convertLines(lines, [&writer](const base::LineRow& row) { writer.add(row); });
+  writer.finish();
   EXPECT_GT(pieces, 1);
   const std::string line = "vald\xC3\xA9\tNidrac (staand)\tn.v.t.\tNidrac";
   EXPECT_EQ(joined.size(), 30'000 * (line.size() + 1) - 1);

@@ -16,10 +16,16 @@ using reference::Rows;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
-// Returns the text that `table` passes on.
-std::string textOf(const Table& table) {
+// Returns the table of the `count` rows that `lineAt` gives: measured in one pass over them,
+// written in a second.
+template <typename LineAt>
+std::string textOf(std::size_t count, const LineAt& lineAt) {
+  Table table;
+  for (std::size_t i = 0; i < count; ++i) table.measure(lineAt(i));
   std::string text;
-  table.write([&text](std::string_view piece) { text += piece; });
+  Table::Writer writer(table, [&text](std::string_view piece) { text += piece; });
+  for (std::size_t i = 0; i < count; ++i) writer.write(lineAt(i));
+  writer.finish();
   return text;
 }
 
@@ -31,7 +37,7 @@ std::string formatTable(const Rows& rows) {
     std::string& line = lines.emplace_back();
     for (const std::string_view field : row) (line += field) += '\t';
   }
-  return textOf(Table(lines.size(), [&lines](std::size_t i) { return base::LineRow{lines[i]}; }));
+  return textOf(lines.size(), [&lines](std::size_t i) { return base::LineRow{lines[i]}; });
 }
 
 TEST(FormatTableTest, LaysOutTheWorkedExample) {
@@ -100,15 +106,15 @@ TEST(FormatTableTest, PadsCellsOfEveryLength) {
   EXPECT_EQ(formatTable(rows), expected);
 }
 
-TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
-  // Enough rows of long lines for several blocks of lines on every thread.
+TEST(FormatTableTest, KeepsTheOrderOfRowsOverManyPieces) {
+  // Enough rows of long lines for many pieces of output.
   std::vector<std::string> numbers;
   for (int i = 0; i < 50'000; ++i) numbers.push_back(std::to_string(i));
   const std::string wide(100, 'w');
   std::vector<std::string> lines;
   for (const std::string& number : numbers) lines.push_back(wide + '\t' + number + '\t');
   const std::string text =
-      textOf(Table(lines.size(), [&lines](std::size_t i) { return base::LineRow{lines[i]}; }));
+      textOf(lines.size(), [&lines](std::size_t i) { return base::LineRow{lines[i]}; });
 
   std::string expected = wide + " |     0\n" + std::string(101, '-') + '|' + std::string(6, '-');
   for (std::size_t i = 1; i < numbers.size(); ++i) {
@@ -122,7 +128,7 @@ TEST(FormatTableTest, KeepsTheOrderOfRowsLaidOutOnSeveralThreads) {
 TEST(FormatTableTest, StreamsLargeTablesWhole) {
   // Rows given one at a time, as a conversion gives them.
   const std::string text =
-      textOf(Table(20'000, [](std::size_t) { return base::LineRow{"cell\t12345\t"}; }));
+      textOf(20'000, [](std::size_t) { return base::LineRow{"cell\t12345\t"}; });
   EXPECT_EQ(text.size(), 20'001u * 13 - 1);  // 20,000 lines and the divider, 12 bytes + LF each
   EXPECT_EQ(text.substr(text.size() - 13), "\ncell | 12345");
 }
@@ -139,7 +145,7 @@ TEST(FormatTableTest, WritesLinesLongerThanAChunk) {
 
 TEST(FormatTableTest, LaysOutRowsAsTheReferenceDoes) {
   // Rows of different lengths and characters, one with a replaced field, and enough of them
-  // to be laid out on several threads.
+  // for many pieces of output.
   const std::string lines[] = {"Name\tCount\tNote\t", "Caf\xC3\xA9\t12\t\t", "short\t",
                                "\xF0\x9F\x8F\xAA\t-3.5\tok\tmore\tlast"};
   const base::LineRow::Replacement replacement{2, "n.v.t."};
@@ -152,7 +158,7 @@ TEST(FormatTableTest, LaysOutRowsAsTheReferenceDoes) {
   Rows rows;
   for (std::size_t i = 0; i < count; ++i) rows.push_back(reference::rowOf(lineAt(i)));
 
-  const std::string text = textOf(Table(count, lineAt));
+  const std::string text = textOf(count, lineAt);
   const std::string expected = reference::formatTable(rows);
   EXPECT_TRUE(text == expected) << "from byte "
                                 << std::ranges::mismatch(text, expected).in1 - text.begin();

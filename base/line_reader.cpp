@@ -1,0 +1,80 @@
+#include "base/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "base/rows.h"
+
+namespace base {
+
+LineReader::LineReader(ReadAt read, std::size_t chunk)
+    : m_read(std::move(read)), m_chunk(std::max<std::size_t>(chunk, 1)) {}
+
+bool LineReader::next(std::string_view& line) {
+  for (;;) {
+    const char* const data = m_buffer.data();
+    if (const void* feed = m_scanned < m_end ? std::memchr(data + m_scanned, lineSeparator,
+                                                           m_end - m_scanned)
+                                             : nullptr) {
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
+      line = {data + m_begin, at - m_begin};
+      m_begin = m_scanned = at + 1;
+      ++m_lines;
+      return true;
+    }
+    m_scanned = m_end;
+    if (!m_sourceEnded && fill()) continue;
+    if (m_linesEnded) return false;
+    m_linesEnded = true;  // the text after the last line feed is the last line
+    line = {m_buffer.data() + m_begin, m_end - m_begin};  // fill() may have moved the buffer
+    m_begin = m_scanned = m_end;
+    ++m_lines;
+    return true;
+  }
+}
+
+// Moves the line begun to the buffer's front, grows the buffer when that line fills it, and
+// reads a chunk after it. Returns false at the source's end.
+bool LineReader::fill() {
+  const std::size_t kept = m_end - m_begin;
+  if (m_begin > 0) {
+    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
+    m_bufferOffset += m_begin;
+    m_scanned -= m_begin;
+    m_begin = 0;
+    m_end = kept;
+  }
+  // A line longer than the buffer doubles it, so that a long line is copied a few times, not
+  // once per chunk.
+  if (m_buffer.size() - m_end < m_chunk) {
+    m_buffer.resize(std::max(m_end + m_chunk, 2 * m_buffer.size()));
+  }
+  const std::size_t got = m_read(m_bufferOffset + m_end, m_buffer.data() + m_end, m_chunk);
+  m_end += got;
+  m_sourceEnded = got == 0;
+  return !m_sourceEnded;
+}
+
+void LineReader::rewind() {
+  if (m_bufferOffset == 0) {
+    m_begin = m_scanned = 0;  // the buffer still starts at the source's first byte
+  } else {
+    m_bufferOffset = 0;
+    m_begin = m_scanned = m_end = 0;
+    m_sourceEnded = false;
+  }
+  m_linesEnded = false;
+  m_lines = 0;
+}
+
+ReadAt readText(std::string_view text) {
+  return [text](std::uint64_t offset, char* to, std::size_t size) {
+    if (offset >= text.size()) return std::size_t{0};
+    const std::size_t n = std::min<std::size_t>(size, text.size() - static_cast<std::size_t>(offset));
+    std::memcpy(to, text.data() + offset, n);
+    return n;
+  };
+}
+
+}  // namespace base

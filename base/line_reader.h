@@ -1,0 +1,57 @@
+#pragma once
+// The lines of an export read a chunk at a time through one buffer, however large the export.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+/// Reads up to `size` bytes of a source, from byte `offset` on, into `to`; returns how many it
+/// read, 0 only at the source's end. Throws what the source throws.
+using ReadAt = std::function<std::size_t(std::uint64_t offset, char* to, std::size_t size)>;
+
+/// Gives the lines of a source one at a time, as base::nextLine cuts a text: lines end at line
+/// feeds, and a final line feed is followed by one more, empty line (so is an empty source).
+/// The source is read in chunks into one buffer that is reused; a line longer than the buffer
+/// grows it for that line. So memory is the chunk and the longest line, whatever the source's
+/// size.
+class LineReader {
+ public:
+  /// The chunk that a read asks for: 4 MiB (the copy through a 4 MiB buffer reads the
+  /// 255 MB export in 0.06-0.09 s; smaller chunks cost more calls, larger ones more memory).
+  static constexpr std::size_t defaultChunk = std::size_t{4} << 20;
+
+  explicit LineReader(ReadAt read, std::size_t chunk = defaultChunk);
+
+  /// Sets `line` to the next line, without its line feed; returns false after the last line.
+  /// The view stays valid until the next call. Throws what the source throws.
+  bool next(std::string_view& line);
+
+  /// Starts again at the source's first line: without a read where the buffer still holds it.
+  void rewind();
+
+  /// Returns the number of lines given since the start, or since rewind().
+  std::size_t linesGiven() const { return m_lines; }
+
+ private:
+  bool fill();
+
+  ReadAt m_read;
+  std::size_t m_chunk;
+  std::vector<char> m_buffer;
+  std::uint64_t m_bufferOffset = 0;  // where the buffer's first byte stands in the source
+  std::size_t m_begin = 0;           // the next line's first byte in the buffer
+  std::size_t m_end = 0;             // the end of what the buffer holds
+  std::size_t m_scanned = 0;         // up to here, the next line has no line feed
+  bool m_sourceEnded = false;
+  bool m_linesEnded = false;
+  std::size_t m_lines = 0;
+};
+
+/// Returns a ReadAt over `text`, which must outlive it.
+ReadAt readText(std::string_view text);
+
+}  // namespace base
