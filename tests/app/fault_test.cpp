@@ -411,7 +411,7 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
   // allocation is capped at 1 GiB instead (max_allocation_size_mb).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const QString name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS")}) {
+  for (const QString& name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS")}) {
     environment.insert(name, environment.value(name) + QStringLiteral(":max_allocation_size_mb=1024"));
   }
   program.process.setProcessEnvironment(environment);

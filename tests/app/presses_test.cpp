@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "tests/app/files.h"
@@ -68,6 +69,7 @@ class PressesTest : public QObject {
   void aFifoAtTheInputIsNeverRead();
   void memoryHoldsAFewExportsWhateverThePresses_data();
   void memoryHoldsAFewExportsWhateverThePresses();
+  void memoryDoesNotGrowWithTheExport();
 };
 
 // Standard output on a pipe that nobody reads yet: a second press still converts and saves
@@ -298,6 +300,33 @@ void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
 
   close(reader);  // the tables still waiting fail at once: Broken pipe
   QVERIFY(program.close());
+}
+
+// A press holds a chunk of its input at a time, never the input: the whole program's peak
+// memory for one press of an export eight times larger is the same, give or take a few MiB.
+void PressesTest::memoryDoesNotGrowWithTheExport() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  QSKIP("the sanitizers keep memory of their own: the plain build measures this");
+#endif
+  qint64 peaks[2] = {};
+  for (const int times : {1, 8}) {
+    const QByteArray exported = largeExport(100'000 * times);  // 4.5 MB, 36 MB
+    Program program;
+    QVERIFY(writeFile(program.input, exported));
+    program.process.setStandardOutputFile(QProcess::nullDevice());
+    const QString peak = program.dir.filePath(QStringLiteral("peak"));
+    QVERIFY(program.start({QStringLiteral("/usr/bin/time"), QStringLiteral("-f"),
+                           QStringLiteral("%M"), QStringLiteral("-o"), peak}));
+    program.press();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program.output).size() > exported.size() / 2, 30'000);
+    QVERIFY(program.close());  // after the table is printed
+    QCOMPARE(program.errors(), QString());
+    peaks[times == 8] = readFile(peak).trimmed().toLongLong() << 10;
+  }
+  qInfo("peak memory of one press: %lld MiB, and %lld MiB for an export 8 times larger",
+        peaks[0] >> 20, peaks[1] >> 20);
+  QVERIFY(peaks[0] > 0);
+  QVERIFY2(peaks[1] - peaks[0] < qint64{4} << 20, "the peak grew with the export");
 }
 
 QTEST_GUILESS_MAIN(PressesTest)
