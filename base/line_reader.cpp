@@ -1,7 +1,9 @@
 #include "base/line_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "base/rows.h"
@@ -13,7 +15,7 @@ LineReader::LineReader(ReadAt read, std::size_t chunk)
 
 bool LineReader::next(std::string_view& line) {
   for (;;) {
-    const char* const data = m_buffer.data();
+    const char* const data = m_buffer.get();
     if (const void* feed = m_scanned < m_end ? std::memchr(data + m_scanned, lineSeparator,
                                                            m_end - m_scanned)
                                              : nullptr) {
@@ -27,7 +29,7 @@ bool LineReader::next(std::string_view& line) {
     if (!m_sourceEnded && fill()) continue;
     if (m_linesEnded) return false;
     m_linesEnded = true;  // the text after the last line feed is the last line
-    line = {m_buffer.data() + m_begin, m_end - m_begin};  // fill() may have moved the buffer
+    line = {m_buffer.get() + m_begin, m_end - m_begin};  // fill() may have moved the buffer
     m_begin = m_scanned = m_end;
     ++m_lines;
     return true;
@@ -39,18 +41,25 @@ bool LineReader::next(std::string_view& line) {
 bool LineReader::fill() {
   const std::size_t kept = m_end - m_begin;
   if (m_begin > 0) {
-    std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
+    std::memmove(m_buffer.get(), m_buffer.get() + m_begin, kept);
     m_bufferOffset += m_begin;
     m_scanned -= m_begin;
     m_begin = 0;
     m_end = kept;
   }
   // A line longer than the buffer doubles it, so that a long line is copied a few times, not
-  // once per chunk.
-  if (m_buffer.size() - m_end < m_chunk) {
-    m_buffer.resize(std::max(m_end + m_chunk, 2 * m_buffer.size()));
+  // once per chunk. Through realloc, which moves a large block by remapping its pages rather
+  // than copying them, and which reports a failure the caller can tell (std::bad_alloc), also
+  // under AddressSanitizer, whose operator new ends the program instead.
+  if (m_capacity - m_end < m_chunk) {
+    const std::size_t capacity = std::max(m_end + m_chunk, 2 * m_capacity);
+    void* grown = std::realloc(m_buffer.get(), capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    static_cast<void>(m_buffer.release());
+    m_buffer.reset(static_cast<char*>(grown));
+    m_capacity = capacity;
   }
-  const std::size_t got = m_read(m_bufferOffset + m_end, m_buffer.data() + m_end, m_chunk);
+  const std::size_t got = m_read(m_bufferOffset + m_end, m_buffer.get() + m_end, m_chunk);
   m_end += got;
   m_sourceEnded = got == 0;
   return !m_sourceEnded;
@@ -67,6 +76,8 @@ void LineReader::rewind() {
   m_linesEnded = false;
   m_lines = 0;
 }
+
+void LineReader::Free::operator()(char* data) const noexcept { std::free(data); }
 
 ReadAt readText(std::string_view text) {
   return [text](std::uint64_t offset, char* to, std::size_t size) {

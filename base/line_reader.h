@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace base {
 
@@ -39,9 +39,14 @@ class LineReader {
  private:
   bool fill();
 
+  struct Free {
+    void operator()(char* data) const noexcept;
+  };
+
   ReadAt m_read;
   std::size_t m_chunk;
-  std::vector<char> m_buffer;
+  std::unique_ptr<char[], Free> m_buffer;
+  std::size_t m_capacity = 0;
   std::uint64_t m_bufferOffset = 0;  // where the buffer's first byte stands in the source
   std::size_t m_begin = 0;           // the next line's first byte in the buffer
   std::size_t m_end = 0;             // the end of what the buffer holds

@@ -408,11 +408,12 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
   }
   // An address space of 2 GiB: the same wherever the test runs, whatever the machine's memory.
   // The sanitizers reserve far more address space for themselves; under them, each
-  // allocation is capped at 1 GiB instead (max_allocation_size_mb).
+  // allocation is capped at 256 MiB instead (max_allocation_size_mb), which they take longer
+  // to reach.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const QString& name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS")}) {
-    environment.insert(name, environment.value(name) + QStringLiteral(":max_allocation_size_mb=1024"));
+    environment.insert(name, environment.value(name) + QStringLiteral(":max_allocation_size_mb=256"));
   }
   program.process.setProcessEnvironment(environment);
   QVERIFY(program.start());
