@@ -87,7 +87,13 @@ void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
   try {
     report::Table::requireRows(exported->rows());
   } catch (...) {
-    printLine(failureLine(Step::print, {}, std::current_exception()), presses);
+    // No table to wait: the export is let go at once. Its save has ended (Export::convert).
+    const std::string line = failureLine(Step::print, {}, std::current_exception());
+    const std::string saveFailure = exported->saveFailure();
+    for (int i = 0; i < presses; ++i) {
+      printLine(line);
+      if (!saveFailure.empty()) printLine(saveFailure);
+    }
     return;
   }
   try {
@@ -125,6 +131,8 @@ void Console::writeTable(const Export& exported, int count) const {
     } catch (...) {
       writeLine(failureLine(Step::print, {}, std::current_exception()));
     }
+    // Each press's answer: its table, then, where the export was not saved, the save's line.
+    if (const std::string failure = exported.saveFailure(); !failure.empty()) writeLine(failure);
   }
 }
 

@@ -29,8 +29,9 @@ class Console {
 
   /// Queues the table of `exported` for `presses` presses: for each, a line feed, the table
   /// and a line feed, or, where that fails, one line that says why ("cannot print the
-  /// report: ..."). An export of no rows gets the table's own line instead ("rows: Must not be
-  /// empty"). Safe to call from any thread.
+  /// report: ..."); then the line of the export's save where it failed. An export of no rows
+  /// gets the table's own line instead ("rows: Must not be empty"). Safe to call from any
+  /// thread.
   void printTable(std::shared_ptr<const Export> exported, int presses);
 
   /// Queues `line` (failureLine, app/failure.h) for `presses` presses. Safe to call from any

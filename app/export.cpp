@@ -10,9 +10,9 @@
 #include "conversion/convert.h"
 #include "conversion/serialize.h"
 
-std::shared_ptr<const Export> Export::convert(const QString& inputPath, const QString& outputPath,
-                                              Step& step, std::string& saveFailure,
-                                              const std::function<void()>& opened) {
+void Export::convert(const QString& inputPath, const QString& outputPath, Step& step,
+                     const std::function<void()>& opened,
+                     const std::function<void(std::shared_ptr<const Export>)>& converted) {
   step = Step::open;
   auto input = std::make_unique<InputFile>(inputPath);
   step = Step::read;
@@ -20,6 +20,7 @@ std::shared_ptr<const Export> Export::convert(const QString& inputPath, const QS
   // The save runs inside the conversion's pass; once it fails, the rest is converted for the
   // table alone.
   std::optional<OutputFile> output;
+  std::string saveFailure;
   const auto saveFailed = [&] {
     output.reset();  // the temporary file goes, the earlier output stays
     saveFailure = failureLine(Step::write, outputPath, std::current_exception());
@@ -52,6 +53,13 @@ std::shared_ptr<const Export> Export::convert(const QString& inputPath, const QS
   }
   writer.finish();
   input->requireUnchanged();
+  std::promise<std::string> saved;
+  auto exported = std::make_shared<const Export>(std::move(input), std::move(table),
+                                                 saved.get_future().share());
+  // A table need not wait for the disk; an export of no rows, whose answer is a line, comes
+  // with its save's outcome.
+  const bool hasTable = exported->rows() > 0;
+  if (hasTable) converted(exported);
   if (output) {
     try {
       output->commit();
@@ -59,7 +67,8 @@ std::shared_ptr<const Export> Export::convert(const QString& inputPath, const QS
       saveFailed();
     }
   }
-  return std::make_shared<const Export>(std::move(input), std::move(table));
+  saved.set_value(saveFailure);
+  if (!hasTable) converted(std::move(exported));
 }
 
 void Export::writeTable(const base::TextSink& out) const {

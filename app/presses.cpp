@@ -30,9 +30,6 @@ struct Presses::Read {
   std::unique_ptr<QEvent> ended = std::make_unique<QEvent>(readEnded);
   bool saving = false;  // the input is open: the file system answers, and the save is under way
   bool done = false;
-  std::shared_ptr<const Export> exported;
-  std::string failure;      // the line, where the read failed
-  std::string saveFailure;  // the line, where only the save failed
 };
 
 Presses::Presses(PressSetup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup)) {}
@@ -56,23 +53,31 @@ void Presses::startRead() {
   try {
     auto read = std::make_shared<Read>();
     read->receiver = this;
-    startThread([read, input = m_setup.inputPath, output = m_setup.outputPath] {
-      std::shared_ptr<const Export> exported;
+    startThread([read, setup = m_setup, presses = m_reading] {
+      // The presses are answered from here, under the read's lock, unless they are gone:
+      // the export as soon as it is converted, while its save is still reaching the disk; a
+      // failure once the read has ended.
+      const auto answer = [&read = *read](const auto& print) {
+        const std::lock_guard lock(read.mutex);
+        if (read.receiver) print();
+      };
       std::string failure;
-      std::string saveFailure;
       Step step = Step::open;
       try {
-        exported = Export::convert(input, output, step, saveFailure, [&read = *read] {
-          const std::lock_guard lock(read.mutex);
-          read.saving = true;
-        });
+        Export::convert(
+            setup.inputPath, setup.outputPath, step,
+            [&read = *read] {
+              const std::lock_guard lock(read.mutex);
+              read.saving = true;
+            },
+            [&](std::shared_ptr<const Export> exported) {
+              answer([&] { setup.console->printTable(std::move(exported), presses); });
+            });
       } catch (...) {
-        failure = failureLine(step, input, std::current_exception());
+        failure = failureLine(step, setup.inputPath, std::current_exception());
       }
+      if (!failure.empty()) answer([&] { setup.console->printLine(failure, presses); });
       const std::lock_guard lock(read->mutex);
-      read->exported = std::move(exported);
-      read->failure = std::move(failure);
-      read->saveFailure = std::move(saveFailure);
       read->done = true;
       read->changed.notify_all();
       if (read->receiver) QCoreApplication::postEvent(read->receiver, read->ended.release());
@@ -85,31 +90,11 @@ void Presses::startRead() {
   }
 }
 
-// The end of a read is where its presses are answered: from here on, the export lives only
-// in the console, and a failure only as its line.
+// The read's presses have been answered: the next read starts for the presses made since.
 bool Presses::event(QEvent* event) {
   if (event->type() != readEnded) return QObject::event(event);
-  std::shared_ptr<const Export> exported;
-  std::string failure;
-  std::string saveFailure;
-  {
-    const std::lock_guard lock(m_read->mutex);
-    exported = std::move(m_read->exported);
-    failure = std::move(m_read->failure);
-    saveFailure = std::move(m_read->saveFailure);
-  }
   m_read.reset();
-  const int presses = std::exchange(m_reading, 0);
-  if (!exported) {
-    m_setup.console->printLine(failure, presses);
-  } else if (saveFailure.empty()) {
-    m_setup.console->printTable(std::move(exported), presses);
-  } else {
-    for (int i = 0; i < presses; ++i) {  // each press: its table, then its save's line
-      m_setup.console->printTable(exported, 1);
-      m_setup.console->printLine(saveFailure, 1);
-    }
-  }
+  m_reading = 0;
   if (m_waiting > 0) startRead();
   return true;
 }

@@ -105,9 +105,15 @@ void PressesTest::aBlockedConsoleHoldsUpNoPress() {
 // each once the one before has opened the input (the log of a slow file system that answers
 // at once), or all at once.
 void PressesTest::everyPressIsAnsweredOnceInPressOrder_data() {
-  QTest::addColumn<QString>("presses");  // T: a table, E: an export of no rows, F: no input
+  // T: a table, E: an export of no rows, F: no input; S: a table whose save fails (a
+  // directory at the output, for every press of the row)
+  QTest::addColumn<QString>("presses");
   QTest::addColumn<bool>("atOnce");
   QTest::newRow("twenty failing presses at once") << QStringLiteral("F").repeated(20) << true;
+  QTest::newRow("twenty presses at once whose saves fail") << QStringLiteral("S").repeated(20)
+                                                           << true;
+  QTest::newRow("saves failing, tables waiting, an export of no rows") << QStringLiteral("SSE")
+                                                                       << false;
   QTest::newRow("tables waiting, then an export of no rows") << QStringLiteral("TTE") << false;
   QTest::newRow("tables waiting, a failure among them") << QStringLiteral("TTFT") << false;
 }
@@ -124,6 +130,16 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
   QVERIFY(reader >= 0);
   program.process.setStandardErrorFile(program.console);
   program.onSlowFileSystem();
+  // Each press whose save fails: its table, then the save's line, as this process words it.
+  QByteArray saveLine;
+  if (presses.contains('S')) {
+    RunHarness runs;
+    QVERIFY(QDir().mkdir(runs.output) && QDir().mkdir(program.output));
+    runs.run();
+    saveLine = QByteArray::fromStdString(runs.error()).replace(runs.output.toUtf8(),
+                                                               program.output.toUtf8());
+    QVERIFY(saveLine.startsWith("korvex: cannot write file"));
+  }
   QVERIFY(program.start());
 
   QByteArray expected;
@@ -131,12 +147,13 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
     QFile::remove(program.input);
     switch (presses[i].toLatin1()) {
       case 'T':
+      case 'S':
         QVERIFY(putAt(good, program.input));
-        expected += table;
+        expected += table + saveLine;
         break;
       case 'E':
         QVERIFY(putAt(empty, program.input));
-        expected += "korvex: rows: Must not be empty\n";
+        expected += "korvex: rows: Must not be empty\n" + saveLine;
         break;
       default:
         expected += QStringLiteral("korvex: cannot open file \"%1\": No such file or directory\n")
