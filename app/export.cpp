@@ -1,7 +1,13 @@
 #include "app/export.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/failure.h"
@@ -39,12 +45,17 @@ void Export::convert(const QString& inputPath, const QString& outputPath, Step& 
     }
   });
   report::Table table;
+  Marks marks;
   base::LineReader lines(input->reader());
+  std::optional<conversion::Plan> plan;
   try {
-    conversion::convertLines(lines, [&](const base::LineRow& row) {
+    plan = conversion::convertLines(lines, [&](const base::LineRow& row) {
+      marks.add(table.rows(), lines.linesGiven() - 1, lines.lastLineOffset());
       writer.add(row);
       table.measure(row);
     });
+  } catch (const std::system_error&) {
+    throw;  // the input could not be read
   } catch (const Reason&) {
     throw;  // the input could not be read
   } catch (...) {
@@ -54,8 +65,8 @@ void Export::convert(const QString& inputPath, const QString& outputPath, Step& 
   writer.finish();
   input->requireUnchanged();
   std::promise<std::string> saved;
-  auto exported = std::make_shared<const Export>(std::move(input), std::move(table),
-                                                 saved.get_future().share());
+  auto exported = std::make_shared<const Export>(std::move(input), *plan, std::move(table),
+                                                 std::move(marks), saved.get_future().share());
   // A table need not wait for the disk; an export of no rows, whose answer is a line, comes
   // with its save's outcome.
   const bool hasTable = exported->rows() > 0;
@@ -71,10 +82,85 @@ void Export::convert(const QString& inputPath, const QString& outputPath, Step& 
   if (!hasTable) converted(std::move(exported));
 }
 
+void Export::Marks::add(std::size_t row, std::size_t line, std::uint64_t offset) {
+  if (row % m_interval != 0) return;
+  if (m_marks.size() == maxMarks) {  // every other mark goes, and marks come half as often
+    for (std::size_t i = 0; i < maxMarks / 2; ++i) m_marks[i] = m_marks[2 * i];
+    m_marks.resize(maxMarks / 2);
+    m_interval *= 2;
+    if (row % m_interval != 0) return;
+  }
+  m_marks.push_back({row, line, offset});
+}
+
+namespace {
+
+// The table is written in blocks of rows, each about this many bytes of lines, formatted on
+// every core at once and written in order.
+constexpr std::size_t blockBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+// Each thread converts its blocks' lines again, from the mark where each begins, and formats
+// them into a buffer of its own; a block is written once the block before it is. So the input
+// is read once more in all, by both cores at once, and memory is a block and a chunk per
+// thread.
 void Export::writeTable(const base::TextSink& out) const {
-  report::Table::Writer writer(m_table, out);
-  base::LineReader lines(m_input->reader());
-  conversion::convertLines(lines, [&writer](const base::LineRow& row) { writer.write(row); });
-  writer.finish();
+  const std::vector<Mark>& marks = m_marks.marks();
+  report::Table::requireRows(m_table.rows());
+  const std::size_t marksPerBlock =
+      std::max<std::size_t>(1, blockBytes / m_table.maxLineBytes() / m_marks.interval());
+  const std::size_t blocks = (marks.size() + marksPerBlock - 1) / marksPerBlock;
+
+  std::mutex mutex;
+  std::condition_variable written;
+  std::size_t turn = 0;  // the block whose lines go out now
+  std::exception_ptr failure;
+  const auto writeBlock = [&](std::size_t block) {
+    const Mark& first = marks[block * marksPerBlock];
+    const std::size_t next = (block + 1) * marksPerBlock;
+    const std::uint64_t end = next < marks.size() ? marks[next].offset : UINT64_MAX;
+    const std::size_t rows = (next < marks.size() ? marks[next].row : m_table.rows()) - first.row;
+    // Each piece waits for the block's turn: a block larger than a buffer goes out in pieces.
+    report::Table::Writer writer(
+        m_table,
+        [&](std::string_view piece) {
+          std::unique_lock lock(mutex);
+          written.wait(lock, [&] { return turn == block || failure; });
+          if (failure) throw std::runtime_error("another block failed");
+          out(piece);
+        },
+        first.row, blockBytes);
+    base::LineReader lines(m_input->reader(end), std::min<std::size_t>(blockBytes, end - first.offset), first.offset);
+    conversion::convertAgain(m_plan, lines, first.line, rows,
+                             [&writer](const base::LineRow& row) { writer.write(row); });
+    writer.finish();
+  };
+  const auto writeBlocks = [&](std::size_t part, std::size_t parts) {
+    try {
+      for (std::size_t block = part; block < blocks; block += parts) {
+        writeBlock(block);
+        const std::lock_guard lock(mutex);
+        ++turn;
+        written.notify_all();
+      }
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      written.notify_all();
+    }
+  };
+  // A second thread where there are cores and blocks for it; where none can be started, one
+  // thread writes every block.
+  std::thread second;
+  if (blocks > 1 && std::thread::hardware_concurrency() > 1) {
+    try {
+      second = std::thread(writeBlocks, 1, 2);
+    } catch (const std::system_error&) {
+    }
+  }
+  writeBlocks(0, second.joinable() ? 2 : 1);
+  if (second.joinable()) second.join();
+  if (failure) std::rethrow_exception(failure);
   m_input->requireUnchanged();
 }

@@ -1,23 +1,26 @@
 #pragma once
 // A converted export: what a press has done, and what its table needs.
 
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QString>
 
 #include "app/failure.h"
 #include "app/input.h"
 #include "base/rows.h"
+#include "conversion/convert.h"
 #include "report/table.h"
 
 /// A converted export, saved or not, as the console needs it for its table: the input, still
-/// open, whose rows are converted again as the table is written, and the table measured over
-/// them. It holds no row, so a table that waits holds a descriptor and a few numbers, whatever
-/// the export's size.
+/// open, whose rows are converted again as the table is written, the table measured over them
+/// and marks of where some rows begin. It holds no row, so a table that waits holds a
+/// descriptor and a few numbers, whatever the export's size.
 class Export {
  public:
   /// The first pass of a press: reads the input at `inputPath` a chunk at a time, converts each
@@ -43,12 +46,40 @@ class Export {
   /// until the save has ended.
   std::string saveFailure() const { return m_saved.get(); }
 
-  Export(std::unique_ptr<InputFile> input, report::Table table,
-         std::shared_future<std::string> saved)
-      : m_input(std::move(input)), m_table(std::move(table)), m_saved(std::move(saved)) {}
+  /// Where kept row `row`'s line begins: line `line`, at byte `offset` of the input.
+  struct Mark {
+    std::size_t row;
+    std::size_t line;
+    std::uint64_t offset;
+  };
+
+  /// Marks of kept rows a few apart, every `interval` rows from the first, so that parts of
+  /// the table can be written at once: at most `maxMarks`, however many rows.
+  class Marks {
+   public:
+    /// Marks `row` at `line` and `offset`, where it is one of those kept.
+    void add(std::size_t row, std::size_t line, std::uint64_t offset);
+    const std::vector<Mark>& marks() const { return m_marks; }
+    std::size_t interval() const { return m_interval; }
+
+   private:
+    static constexpr std::size_t maxMarks = 1024;
+    std::vector<Mark> m_marks;
+    std::size_t m_interval = 256;
+  };
+
+  Export(std::unique_ptr<InputFile> input, conversion::Plan plan, report::Table table,
+         Marks marks, std::shared_future<std::string> saved)
+      : m_input(std::move(input)),
+        m_plan(plan),
+        m_table(std::move(table)),
+        m_marks(std::move(marks)),
+        m_saved(std::move(saved)) {}
 
  private:
   std::unique_ptr<InputFile> m_input;  // read by the read's thread, then by the console's
+  conversion::Plan m_plan;
   report::Table m_table;
+  Marks m_marks;
   std::shared_future<std::string> m_saved;
 };

@@ -51,10 +51,19 @@ InputFile::InputFile(const QString& path) {
 #endif
 
 std::size_t InputFile::readAt(std::uint64_t offset, char* to, std::size_t size) {
+#ifdef _WIN32
+  const std::lock_guard lock(m_reading);
   if (!m_file.seek(static_cast<qint64>(offset))) throw Reason(m_file.errorString());
   const qint64 got = m_file.read(to, static_cast<qint64>(size));
   if (got < 0) throw Reason(m_file.errorString());
   return static_cast<std::size_t>(got);
+#else
+  for (;;) {
+    const ssize_t got = pread(m_file.handle(), to, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+  }
+#endif
 }
 
 void InputFile::requireUnchanged() {

@@ -1,8 +1,10 @@
 #pragma once
 // The input: a regular file, read a chunk at a time.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include <QDateTime>
@@ -21,13 +23,18 @@ class InputFile {
   explicit InputFile(const QString& path);
 
   /// Reads up to `size` bytes from byte `offset` on into `to`; returns how many, 0 at the end.
-  /// Throws a Reason when the read fails.
+  /// Throws a Reason when the read fails. Safe to call from several threads at once.
   std::size_t readAt(std::uint64_t offset, char* to, std::size_t size);
 
-  /// Returns readAt as a ReadAt for this file, which must outlive it.
-  base::ReadAt reader() { return [this](std::uint64_t offset, char* to, std::size_t size) {
-    return readAt(offset, to, size);
-  }; }
+  /// Returns readAt as a ReadAt for this file, which must outlive it, that ends at byte `end`.
+  base::ReadAt reader(std::uint64_t end = UINT64_MAX) {
+    return [this, end](std::uint64_t offset, char* to, std::size_t size) {
+      return offset >= end ? 0 : readAt(offset, to, std::min<std::uint64_t>(size, end - offset));
+    };
+  }
+
+  /// Returns the file's size when it was opened.
+  std::uint64_t size() const { return static_cast<std::uint64_t>(m_size); }
 
   /// Throws a Reason when the file's size or modification time is no longer what it was when
   /// it was opened: another program wrote to it, and what was read may be of two versions.
@@ -35,6 +42,9 @@ class InputFile {
 
  private:
   QFile m_file;
+#ifdef _WIN32
+  std::mutex m_reading;  // a read there is a seek and a read of the file's one position
+#endif
   qint64 m_size = 0;
   QDateTime m_modified;
 };

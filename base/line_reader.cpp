@@ -10,8 +10,11 @@
 
 namespace base {
 
-LineReader::LineReader(ReadAt read, std::size_t chunk)
-    : m_read(std::move(read)), m_chunk(std::max<std::size_t>(chunk, 1)) {}
+LineReader::LineReader(ReadAt read, std::size_t chunk, std::uint64_t start)
+    : m_read(std::move(read)),
+      m_chunk(std::max<std::size_t>(chunk, 1)),
+      m_start(start),
+      m_bufferOffset(start) {}
 
 bool LineReader::next(std::string_view& line) {
   for (;;) {
@@ -21,6 +24,7 @@ bool LineReader::next(std::string_view& line) {
                                              : nullptr) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
       line = {data + m_begin, at - m_begin};
+      m_lastLineOffset = m_bufferOffset + m_begin;
       m_begin = m_scanned = at + 1;
       ++m_lines;
       return true;
@@ -30,6 +34,7 @@ bool LineReader::next(std::string_view& line) {
     if (m_linesEnded) return false;
     m_linesEnded = true;  // the text after the last line feed is the last line
     line = {m_buffer.get() + m_begin, m_end - m_begin};  // fill() may have moved the buffer
+    m_lastLineOffset = m_bufferOffset + m_begin;
     m_begin = m_scanned = m_end;
     ++m_lines;
     return true;
@@ -66,10 +71,10 @@ bool LineReader::fill() {
 }
 
 void LineReader::rewind() {
-  if (m_bufferOffset == 0) {
-    m_begin = m_scanned = 0;  // the buffer still starts at the source's first byte
+  if (m_bufferOffset == m_start) {
+    m_begin = m_scanned = 0;  // the buffer still starts at the first line
   } else {
-    m_bufferOffset = 0;
+    m_bufferOffset = m_start;
     m_begin = m_scanned = m_end = 0;
     m_sourceEnded = false;
   }

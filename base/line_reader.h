@@ -24,17 +24,21 @@ class LineReader {
   /// 255 MB export in 0.06-0.09 s; smaller chunks cost more calls, larger ones more memory).
   static constexpr std::size_t defaultChunk = std::size_t{4} << 20;
 
-  explicit LineReader(ReadAt read, std::size_t chunk = defaultChunk);
+  /// Reads the lines of `read` from byte `start` on, `chunk` bytes at a time.
+  explicit LineReader(ReadAt read, std::size_t chunk = defaultChunk, std::uint64_t start = 0);
 
   /// Sets `line` to the next line, without its line feed; returns false after the last line.
   /// The view stays valid until the next call. Throws what the source throws.
   bool next(std::string_view& line);
 
-  /// Starts again at the source's first line: without a read where the buffer still holds it.
+  /// Starts again at the first line: without a read where the buffer still holds it.
   void rewind();
 
   /// Returns the number of lines given since the start, or since rewind().
   std::size_t linesGiven() const { return m_lines; }
+
+  /// Returns where in the source the line last given begins.
+  std::uint64_t lastLineOffset() const { return m_lastLineOffset; }
 
  private:
   bool fill();
@@ -47,7 +51,9 @@ class LineReader {
   std::size_t m_chunk;
   std::unique_ptr<char[], Free> m_buffer;
   std::size_t m_capacity = 0;
-  std::uint64_t m_bufferOffset = 0;  // where the buffer's first byte stands in the source
+  std::uint64_t m_start;
+  std::uint64_t m_bufferOffset;  // where the buffer's first byte stands in the source
+  std::uint64_t m_lastLineOffset = 0;
   std::size_t m_begin = 0;           // the next line's first byte in the buffer
   std::size_t m_end = 0;             // the end of what the buffer holds
   std::size_t m_scanned = 0;         // up to here, the next line has no line feed

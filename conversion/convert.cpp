@@ -4,28 +4,39 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 
 #include "base/lines.h"
 #include "base/utf8.h"
 #include "conversion/constants.h"
 #include "conversion/errors.h"
 #include "conversion/filter.h"
-#include "conversion/locate.h"
 #include "conversion/patch.h"
 
 namespace conversion {
 
-namespace {
+Plan::Plan(std::size_t firstDataLine, Columns columns)
+    : m_firstDataLine(firstDataLine),
+      m_columns(columns),
+      m_neededFields(
+          std::max({columns.customer, columns.employee, columns.type, minFields - 1}) + 1) {}
 
-// The fields needed to decide on a row, patch it, or tell that it is short.
-std::size_t decidingFields(const Columns& columns) {
-  return std::max({columns.customer, columns.employee, columns.type, minFields - 1}) + 1;
+bool Plan::decide(std::size_t line, std::string_view text, base::Row& fields,
+                  base::LineRow& row) const {
+  base::parseRow(text, fields, m_neededFields);
+  if (isShortRow(fields)) return false;
+  row = {text};
+  if (line < m_firstDataLine) return true;  // rows above the data rows stay as they are
+  if (const auto missing = findMissingColumn(fields, m_columns)) {
+    throwMissingField(line + 1, missing->column, missing->id, fields.size());
+  }
+  if (isFilledRow(fields, m_columns)) return false;
+  // The type is read before either screen column is written.
+  const ScreenValues& values = screenValuesFor(fields[m_columns.type]);
+  row.replaced = {{{m_columns.customer, values.customer}, {m_columns.employee, values.employee}}};
+  return true;
 }
 
-}  // namespace
-
-void convertLines(base::LineReader& lines, const KeepRow& keep) {
+Plan convertLines(base::LineReader& lines, const KeepRow& keep) {
   const std::size_t firstDataLine = findFirstRow(lines);
   lines.rewind();
 
@@ -33,32 +44,19 @@ void convertLines(base::LineReader& lines, const KeepRow& keep) {
   // first: that one is told, wherever it stands. Lines and fields are cut at ASCII bytes, which
   // never occur inside a multi-byte character, so each line is checked on its own.
   std::exception_ptr fault;
-  std::optional<Columns> columns;
-  std::size_t neededFields = 0;
-  base::Row row;
+  std::optional<Plan> plan;
+  base::Row fields;
+  base::LineRow row;
   std::string_view text;
   for (std::size_t line = 0; lines.next(text); ++line) {
     if (const auto bad = base::findInvalidUtf8(text)) throwInvalidUtf8(line + 1, *bad + 1);
     if (fault) continue;
-    base::LineRow kept{text};
     try {
-      if (!columns) {
-        base::parseRow(text, row);
-        columns = findColumns(row);
-        neededFields = decidingFields(*columns);
+      if (!plan) {
+        base::parseRow(text, fields);
+        plan.emplace(firstDataLine, findColumns(fields));
       }
-      base::parseRow(text, row, neededFields);
-      if (isShortRow(row)) continue;
-      if (line >= firstDataLine) {
-        if (const auto missing = findMissingColumn(row, *columns)) {
-          throwMissingField(line + 1, missing->column, missing->id, row.size());
-        }
-        if (isFilledRow(row, *columns)) continue;
-        // The type is read before either screen column is written.
-        const ScreenValues& values = screenValuesFor(row[columns->type]);
-        kept.replaced = {{{columns->customer, values.customer},
-                          {columns->employee, values.employee}}};
-      }
+      if (!plan->decide(line, text, fields, row)) continue;
     } catch (const std::runtime_error&) {  // a missing column identifier
       fault = std::current_exception();
       continue;
@@ -66,9 +64,23 @@ void convertLines(base::LineReader& lines, const KeepRow& keep) {
       fault = std::current_exception();
       continue;
     }
-    keep(kept);
+    keep(row);
   }
   if (fault) std::rethrow_exception(fault);
+  return *plan;  // the first line made it, or faulted
+}
+
+void convertAgain(const Plan& plan, base::LineReader& lines, std::size_t firstLine,
+                  std::size_t rows, const KeepRow& keep) {
+  base::Row fields;
+  base::LineRow row;
+  std::string_view text;
+  for (std::size_t line = firstLine, kept = 0; kept < rows && lines.next(text); ++line) {
+    if (plan.decide(line, text, fields, row)) {
+      keep(row);
+      ++kept;
+    }
+  }
 }
 
 }  // namespace conversion

@@ -52,9 +52,6 @@ char* fillSpaces(char* to, std::size_t n) {
   return to + n;
 }
 
-// Lines go out in pieces of about 64 KiB, each in one write.
-constexpr std::size_t pieceBytes = std::size_t{64} << 10;
-
 }  // namespace
 
 void Table::requireRows(std::size_t count) {
@@ -76,15 +73,21 @@ void Table::measure(const base::LineRow& row) {
   ++m_rows;
 }
 
-Table::Writer::Writer(const Table& table, base::TextSink out)
-    : m_table(table), m_out(std::move(out)) {
+std::size_t Table::maxLineBytes() const {
+  // One byte per UTF-16 unit of the widths, the row's extra bytes, the separators and a line
+  // feed. The divider is no longer.
+  std::size_t bytes = m_maxExtraBytes + 3 * m_columns.size() + 1;
+  for (const Column& column : m_columns) bytes += column.width;
+  return bytes;
+}
+
+Table::Writer::Writer(const Table& table, base::TextSink out, std::size_t firstRow,
+                      std::size_t pieceBytes)
+    : m_table(table), m_out(std::move(out)), m_pieceBytes(pieceBytes), m_written(firstRow) {
   requireRows(table.m_rows);
-  // A line has one byte per UTF-16 unit of the widths, its row's extra bytes, the separators
-  // and a line feed. The divider is no longer. Not initialised: the pages of an unusually long
-  // line's room are touched only if used.
-  std::size_t maxLineBytes = table.m_maxExtraBytes + 3 * table.m_columns.size() + 1;
-  for (const Column& column : table.m_columns) maxLineBytes += column.width;
-  m_buffer.reset(new char[pieceBytes + 2 * maxLineBytes + fillSlack]);
+  // Room for a piece, and for the line, or the first line and the divider, that ends it. Not
+  // initialised: the pages of an unusually long line's room are touched only if used.
+  m_buffer.reset(new char[pieceBytes + 2 * table.maxLineBytes() + fillSlack]);
 }
 
 void Table::Writer::write(const base::LineRow& row) {
@@ -97,7 +100,7 @@ void Table::Writer::write(const base::LineRow& row) {
   }
   ++m_written;
   m_size = static_cast<std::size_t>(to - m_buffer.get());
-  if (m_size >= pieceBytes) finish();
+  if (m_size >= m_pieceBytes) finish();
 }
 
 void Table::Writer::finish() {

@@ -26,12 +26,21 @@ class Table {
   /// Throws std::invalid_argument naming `rows` when `count` is 0: a table has a row at least.
   static void requireRows(std::size_t count);
 
+  /// Returns the most bytes that a row's line of the measured table takes, with a line feed.
+  std::size_t maxLineBytes() const;
+
+  /// How many bytes a Writer holds before it passes them on, unless told otherwise.
+  static constexpr std::size_t pieceBytes = std::size_t{64} << 10;
+
   /// Writes a measured table: given the same rows again, in the same order, it passes their
   /// lines to `out` in large pieces, with no line feed after the last line.
   class Writer {
    public:
-    /// Throws as requireRows does for a table of no rows.
-    Writer(const Table& table, base::TextSink out);
+    /// Writes from row `firstRow` on (where the table's rows are written in parts), passing
+    /// on a piece of `pieceBytes` or more at a time. Throws as requireRows does for a table of
+    /// no rows.
+    Writer(const Table& table, base::TextSink out, std::size_t firstRow = 0,
+           std::size_t pieceBytes = Table::pieceBytes);
     /// Writes the line of `row`, the table's next row (after the first, the divider before it).
     void write(const base::LineRow& row);
     /// Passes on what is left.
@@ -43,9 +52,10 @@ class Table {
 
     const Table& m_table;
     base::TextSink m_out;
+    std::size_t m_pieceBytes;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_size = 0;     // bytes in m_buffer
-    std::size_t m_written = 0;  // rows written
+    std::size_t m_written;      // rows written, counting from the table's first
   };
 
  private:

@@ -17,6 +17,7 @@
 
 #include "tests/app/files.h"
 #include "tests/app/program.h"
+#include "tests/reference/reference.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class PressesTest : public QObject {
   void memoryHoldsAFewExportsWhateverThePresses_data();
   void memoryHoldsAFewExportsWhateverThePresses();
   void memoryDoesNotGrowWithTheExport();
+  void aLargeTableIsTheReferenceTable();
 };
 
 // Standard output on a pipe that nobody reads yet: a second press still converts and saves
@@ -344,6 +346,40 @@ void PressesTest::memoryDoesNotGrowWithTheExport() {
         peaks[0] >> 20, peaks[1] >> 20);
   QVERIFY(peaks[0] > 0);
   QVERIFY2(peaks[1] - peaks[0] < qint64{4} << 20, "the peak grew with the export");
+}
+
+// A large table is written in blocks on two threads, each block converted again from a mark
+// where its first row begins (marks thinned out past 262,144 rows): among dropped and short
+// rows and rows of many widths, the table and the output are the reference's.
+void PressesTest::aLargeTableIsTheReferenceTable() {
+  QByteArray text = fixture("export.tsv");
+  for (int i = 0; i < 700'000; ++i) {
+    switch (i % 5) {
+      case 0:
+        text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t" + QByteArray::number(i) + "\t\n";
+        break;
+      case 1:
+        text += "short\t\n";
+        break;
+      case 2:
+        text += "Noord\tUtrecht\tNidrac\tfilled\t\t7\t\n";
+        break;
+      case 3:
+        text += "Zuid\tDelft\tPan Ostem\t\t\t" + QByteArray(i % 97, 'w') + "\t\n";
+        break;
+      default:
+        text += '\n';
+    }
+  }
+  RunHarness runs;
+  QVERIFY(writeFile(runs.input, text));
+  runs.run();
+  const std::string input = text.toStdString();  // the reference's rows view it
+  const reference::Rows rows = reference::convert(input);
+  QCOMPARE(rows.size(), std::size_t{280'000} + 9);  // and the fixture's 9 rows
+  QVERIFY(runs.out.report() == '\n' + reference::formatTable(rows) + '\n');
+  QVERIFY(readFile(runs.output).toStdString() == reference::serialize(rows));
+  QCOMPARE(runs.error(), std::string());
 }
 
 QTEST_GUILESS_MAIN(PressesTest)

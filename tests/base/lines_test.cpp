@@ -160,3 +160,29 @@ TEST(LineReaderTest, ReadsTheSourceInChunksAndHoldsOneLineBeyondThem) {
 
 }  // namespace
 }  // namespace base
+
+namespace base {
+namespace {
+
+TEST(LineReaderTest, TellsWhereEachLineBeginsAndStartsAnywhere) {
+  const std::string text = "ab\n\ncde\nf";
+  const std::uint64_t begins[] = {0, 3, 4, 8};
+  for (std::size_t chunk = 1; chunk <= 4; ++chunk) {
+    SCOPED_TRACE(testing::Message() << "chunk " << chunk);
+    LineReader reader(readText(text), chunk);
+    std::string_view line;
+    for (const std::uint64_t begin : begins) {
+      ASSERT_TRUE(reader.next(line));
+      EXPECT_EQ(reader.lastLineOffset(), begin);
+    }
+    LineReader fromThird(readText(text), chunk, 4);
+    EXPECT_EQ(readLines(fromThird), (std::vector<std::string>{"cde", "f"}));
+    fromThird.rewind();
+    ASSERT_TRUE(fromThird.next(line));
+    EXPECT_EQ(line, "cde");
+    EXPECT_EQ(fromThird.lastLineOffset(), 4u);
+  }
+}
+
+}  // namespace
+}  // namespace base
