@@ -184,5 +184,8 @@ void prepareStandardStreams() {
   }
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  // A writer that opens the input while its read lease is held (input.cpp) breaks the lease,
+  // and the system tells with SIGIO, which would end the program.
+  signal(SIGIO, SIG_IGN);
 #endif
 }

@@ -74,7 +74,8 @@ Console& standardConsole();
 /// Readies the process's standard streams, first thing in main: a standard stream that was
 /// closed at start is opened on the null device (else the next file opened, such as the
 /// display's connection, would take its place and get the report); a closed reader or a file
-/// size limit then fails a write instead of ending the program (SIGPIPE, SIGXFSZ ignored); on
+/// size limit then fails a write instead of ending the program (SIGPIPE, SIGXFSZ ignored), and
+/// so does a writer that breaks the input's read lease (SIGIO); on
 /// Windows, standard output takes bytes as they are (no CR before LF), the console shows UTF-8
 /// until korvex ends, a console of korvex's own is titled "korvex", and Qt's own warnings go to
 /// the debugger.

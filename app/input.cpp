@@ -45,6 +45,17 @@ InputFile::InputFile(const QString& path) {
     throw Reason(notRegularFile(specialFileName(status.st_mode)));
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#ifdef __linux__
+  // A read lease is granted only while no process has the file open for writing: taken and
+  // given back at once, it tells whether another program is writing the file now. Where no
+  // lease is to be had (another user's file, a file system without leases), the size and
+  // modification time checked after each pass tell what changed.
+  if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else if (errno == EAGAIN) {
+    throw Reason("another program is writing the file");
+  }
+#endif
   m_size = m_file.size();
   m_modified = m_file.fileTime(QFileDevice::FileModificationTime);
 }

@@ -79,6 +79,8 @@ class RunFaultTest : public QObject {
   void aNonBlockingConsoleGetsWholeTables();
   void theOutputKeepsItsPermissions_data();
   void theOutputKeepsItsPermissions();
+  void anInputThatIsBeingWrittenIsRefused_data();
+  void anInputThatIsBeingWrittenIsRefused();
   void theOutputKeepsItsOwner_data();
   void theOutputKeepsItsOwner();
 };
@@ -584,6 +586,49 @@ void RunFaultTest::theOutputKeepsItsPermissions() {
   QVERIFY(stat(QFile::encodeName(program.output).constData(), &status) == 0);
   QCOMPARE(status.st_mode, mode);
   QVERIFY(program.close());
+}
+
+// An export that another program is still writing is converted as one whole version or not
+// at all: one open for writing when the press opens it is refused at once (a read lease is
+// refused); one that grows while it is read (slowly, here) fails the read. Either way the
+// earlier output stays, and the press after the writer is done converts the export whole.
+void RunFaultTest::anInputThatIsBeingWrittenIsRefused_data() {
+  QTest::addColumn<bool>("openForWriting");
+  QTest::newRow("open for writing") << true;
+  QTest::newRow("growing while it is read") << false;
+}
+
+void RunFaultTest::anInputThatIsBeingWrittenIsRefused() {
+  QFETCH(bool, openForWriting);
+  Program program;
+  const QByteArray exported = largeExport(2'000);  // 130 kB: three reads of 64 kB
+  QVERIFY(writeFile(program.input, exported));
+  QVERIFY(writeFile(program.output, "earlier output"));
+  program.process.setStandardOutputFile(QProcess::nullDevice());
+  program.onSlowFileSystem(openForWriting ? 0 : 300'000);
+  QVERIFY(program.start());
+  QFile writer(program.input);
+  QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+  if (!openForWriting) writer.close();
+  program.press();
+  if (!openForWriting) {
+    QTRY_COMPARE(program.opens(), 1);
+    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Append));
+    QVERIFY(writer.write("Centrum\tAmsterdam\tNidrac\t\t\t4\t\n") > 0 && writer.flush());
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(program.errorLines(), 1, 10'000);
+  QCOMPARE(program.errors(),
+           QStringLiteral("korvex: cannot %1 file \"%2\": %3\n")
+               .arg(openForWriting ? QStringLiteral("open") : QStringLiteral("read"), program.input,
+                    openForWriting ? QStringLiteral("another program is writing the file")
+                                   : QStringLiteral("the file changed while it was read")));
+  QCOMPARE(readFile(program.output), QByteArray("earlier output"));
+  writer.close();
+  program.press();
+  QTRY_COMPARE_WITH_TIMEOUT(readFile(program.output), Expected(readFile(program.input)).output,
+                            10'000);
+  QVERIFY(program.close());
+  QCOMPARE(program.errorLines(), 1);
 }
 
 // A save by another user than the output's owner: root gives the new output the old owner and

@@ -68,6 +68,15 @@ int opened(const char* path, int fd) {
   return answered(path, fd);
 }
 
+// Makes a read of the slow file wait, and read 64 KiB at most.
+void slowDown(int fd, size_t& size) {
+  const char* slow = std::getenv("KORVEX_TEST_SLOW_READS");
+  if (fd >= 0 && fd < 1024 && isSlowFile[fd] && slow != nullptr) {
+    usleep(static_cast<useconds_t>(std::atoi(slow)));
+    size = std::min<size_t>(size, 65536);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,13 +123,19 @@ KORVEX_STATAT(fstatat64, stat64)
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
-  const char* slow = std::getenv("KORVEX_TEST_SLOW_READS");
-  if (fd >= 0 && fd < 1024 && isSlowFile[fd] && slow != nullptr) {
-    usleep(static_cast<useconds_t>(std::atoi(slow)));
-    size = std::min<size_t>(size, 65536);
-  }
+  slowDown(fd, size);
   return real(fd, buffer, size);
 }
+
+#define KORVEX_PREAD(name)                                                            \
+  ssize_t name(int fd, void* buffer, size_t size, off_t offset) {                     \
+    static const auto real = next<ssize_t (*)(int, void*, size_t, off_t)>(#name);     \
+    slowDown(fd, size);                                                               \
+    return real(fd, buffer, size, offset);                                            \
+  }
+
+KORVEX_PREAD(pread)
+KORVEX_PREAD(pread64)
 
 int close(int fd) {
   static const auto real = next<int (*)(int)>("close");
