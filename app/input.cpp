@@ -8,16 +8,49 @@
 #include "app/failure.h"
 #include "app/files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX  // MinGW's C++ library defines it already
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <QDir>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #ifdef _WIN32
-// A path on a drive names a file or a directory; QFile refuses the directory.
-InputFile::InputFile(const QString& path) : m_file(path) {
-  if (!m_file.open(QIODevice::ReadOnly)) throw Reason(m_file.errorString());
+// Opened shared for reading and for deletion, not for writing: another program that has the
+// file open for writing (a copy, a download, a sync client) makes the open fail, and one that
+// opens it for writing later cannot; a newer export may still be renamed over it while a
+// table waits to read it again.
+InputFile::InputFile(const QString& path) {
+  const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      throw Reason("file to open is a directory");  // QFile's words
+    }
+    if (error == ERROR_SHARING_VIOLATION) throw Reason("another program is writing the file");
+    throw Reason(qt_error_string(static_cast<int>(error)));
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    throw std::system_error(errno, std::generic_category());
+  }
+  if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    _close(fd);
+    throw Reason(m_file.errorString());
+  }
   m_size = m_file.size();
   m_modified = m_file.fileTime(QFileDevice::FileModificationTime);
 }

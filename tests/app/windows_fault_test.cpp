@@ -29,13 +29,14 @@ namespace {
 const QByteArray converted = fixture("export-converted.tsv");
 const std::string report = (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
 
-// Opens `path` as another program would, sharing nothing with anyone, until destroyed.
+// Opens `path` as another program would, sharing nothing with anyone unless `share` says,
+// until destroyed.
 class HeldFile {
  public:
-  HeldFile(const QString& path, DWORD access)
+  HeldFile(const QString& path, DWORD access, DWORD share = 0)
       : m_handle(
             CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                        access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+                        access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
   ~HeldFile() { release(); }
   bool held() const { return m_handle != INVALID_HANDLE_VALUE; }
   void release() {
@@ -63,6 +64,7 @@ class WindowsFaultTest : public QObject {
   void anOutputHeldOpenKeepsTheEarlierOutput();
   void anOutputHeldForAMomentIsReplacedOnceLetGo();
   void anInputHeldOpenForWritingEndsTheRun();
+  void anInputThatACopyIsWritingIsRefused();
   void aReadOnlyOutputKeepsTheEarlierOutput();
   void aDriveThatDoesNotExistEndsTheRun();
   void theConsoleIsLeftAsItWasAndTitled_data();
@@ -119,6 +121,22 @@ void WindowsFaultTest::anInputHeldOpenForWritingEndsTheRun() {
   h.run();
   QCOMPARE(readFile(h.output), converted);
   QCOMPARE(h.out.report(), report);
+}
+
+// A copy or a download still writing the export shares it for reading: korvex, which does not
+// share it for writing, is refused, and says why; the press after the copy is done converts it.
+void WindowsFaultTest::anInputThatACopyIsWritingIsRefused() {
+  RunHarness h;
+  HeldFile copy(h.input, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  QVERIFY(copy.held());
+  h.run();
+  QCOMPARE(QString::fromStdString(h.out.errors()),
+           QStringLiteral("korvex: cannot open file \"%1\": another program is writing the file\n")
+               .arg(QDir::toNativeSeparators(h.input)));
+  QVERIFY(!QFile::exists(h.output));
+  copy.release();
+  h.run();
+  QCOMPARE(readFile(h.output), converted);
 }
 
 void WindowsFaultTest::aReadOnlyOutputKeepsTheEarlierOutput() {
