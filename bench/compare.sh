@@ -3,9 +3,9 @@
 # `cat IN > OUT` and against the same conversion in mawk, the fastest awk, in the C locale and
 # after a UTF-8 check of the input (iconv), as korvex checks it; runs alternate, warm cache.
 # Two floors are timed for comparison: a copy that also syncs the file to disk, as the safe
-# save does (`cat; sync`), and the same through one buffer of the whole file (`dd bs=<size>;
-# sync`), which shows what holding the export in fresh memory costs apart from korvex's own
-# work. Minor page faults and system time are shown beside wall time.
+# save does (`cat; sync`, the durable copy), and the same through one 4 MiB buffer, as korvex
+# reads (`dd bs=4M; sync`). mawk's output is synced too. Minor page faults and system time are
+# shown beside wall time, and korvex's slowest run against its fastest.
 # Then both convert an export with wide, mostly non-ASCII cells, a tenth of the rows, whose
 # report is several times the export.
 # Usage: bench/compare.sh [ROWS [COLUMNS [RUNS]]]   (default 1000000 40 5)
@@ -67,16 +67,15 @@ sync
 for _ in $(seq "$runs"); do
   measure cat sh -c 'cat "$1" > "$2"' sh "$input" "$work/out-cat.tsv"
   measure synced sh -c 'cat "$1" > "$2" && sync -d "$2"' sh "$input" "$work/out-synced.tsv"
-  measure dd sh -c 'dd if="$1" of="$2" bs="$3" status=none && sync -d "$2"' sh "$input" \
-    "$work/out-dd.tsv" "$(stat -c %s "$input")"
+  measure dd sh -c 'dd if="$1" of="$2" bs=4M status=none && sync -d "$2"' sh "$input" \
+    "$work/out-dd.tsv"
   measure korvex-tenth "$bin/korvex_bench_run" "$small" "$work/out-small.tsv"
   measure korvex "$bin/korvex_bench_run" "$input" "$work/out-korvex.tsv"
-  measure awk bash -c 'awk_convert "$1"' bash "$input"
+  measure awk bash -c 'awk_convert "$1" > "$2" && sync -d "$2"' bash "$input" "$work/out-awk.tsv"
   measure korvex-wide "$bin/korvex_bench_run" "$wide" "$work/out-wide.tsv"
   measure awk-wide bash -c 'awk_convert "$1"' bash "$wide"
 done
-# awk writes to standard output, which measure discards: write it once more for the check.
-awk_convert "$input" > "$work/out-awk.tsv"
+# awk-wide writes to standard output, which measure discards: write it once more for the check.
 awk_convert "$wide" > "$work/out-awk-wide.tsv"
 cmp -s "$work/out-awk.tsv" "$work/out-korvex.tsv" && cmp -s "$work/out-awk-wide.tsv" "$work/out-wide.tsv" \
   || { echo "compare.sh: awk and korvex outputs differ" >&2; exit 1; }
@@ -104,16 +103,19 @@ row() {
 echo "input: $rows rows x $columns columns, $((size_kb / 1024)) MiB; $(nproc) cores; median of $runs runs"
 row cat "cat IN > OUT"
 row synced "cat, then sync -d OUT"
-row dd "dd bs=<file size>, then sync"
+row dd "dd bs=4M, then sync -d OUT"
 row korvex "korvex (report to /dev/null)"
 row korvex-tenth "korvex, a tenth of the rows"
-row awk "mawk conversion (no report)"
-awk -v c="$cat_s" -v y="$synced_s" -v d="$dd_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" 'BEGIN {
+row awk "mawk conversion, synced (no report)"
+slowest_s=$(column_of 1 korvex | sort -n | tail -1)
+fastest_s=$(column_of 1 korvex | sort -n | head -1)
+awk -v c="$cat_s" -v y="$synced_s" -v d="$dd_s" -v k="$korvex_s" -v a="$awk_s" -v t="$tenth_s" -v m="$korvex_kb" -v s="$size_kb" -v hi="$slowest_s" -v lo="$fastest_s" 'BEGIN {
   printf "korvex / cat:           %6.2f\n", k / c
   printf "korvex / synced cat:    %6.2f\n", k / y
-  printf "korvex / synced dd:     %6.2f\n", k / d
+  printf "korvex / synced dd 4M:  %6.2f\n", k / d
+  printf "korvex slowest/fastest: %6.2f\n", hi / lo
   printf "mawk / korvex:          %6.2f\n", a / k
-  printf "peak memory / input:    %6.2f\n", m / s
+  printf "korvex peak memory:     %6.1f MiB (%.3f of the input)\n", m / 1024, m / s
   printf "10x rows / time ratio:  %6.2f  (%s s for a tenth of the rows)\n", k / t, t
 }'
 echo "wide cells: $((rows / 10)) rows x $columns columns, $((wide_kb / 1024)) MiB; report $((report_kb / 1024)) MiB"
