@@ -36,7 +36,8 @@ bool Plan::decide(std::size_t line, std::string_view text, base::Row& fields,
   return true;
 }
 
-Plan convertLines(base::LineReader& lines, const KeepRow& keep) {
+Plan convertLines(base::LineReader& lines, const KeepRow& keep, Utf8 utf8,
+                  const std::stop_token& stop) {
   const std::size_t firstDataLine = findFirstRow(lines);
   lines.rewind();
 
@@ -48,8 +49,10 @@ Plan convertLines(base::LineReader& lines, const KeepRow& keep) {
   base::Row fields;
   base::LineRow row;
   std::string_view text;
-  for (std::size_t line = 0; lines.next(text); ++line) {
-    if (const auto bad = base::findInvalidUtf8(text)) throwInvalidUtf8(line + 1, *bad + 1);
+  for (std::size_t line = 0; !stop.stop_requested() && lines.next(text); ++line) {
+    if (utf8 == Utf8::check) {
+      if (const auto bad = base::findInvalidUtf8(text)) throwInvalidUtf8(line + 1, *bad + 1);
+    }
     if (fault) continue;
     try {
       if (!plan) {
@@ -59,15 +62,18 @@ Plan convertLines(base::LineReader& lines, const KeepRow& keep) {
       if (!plan->decide(line, text, fields, row)) continue;
     } catch (const std::runtime_error&) {  // a missing column identifier
       fault = std::current_exception();
-      continue;
     } catch (const std::out_of_range&) {  // a data row too short
       fault = std::current_exception();
-      continue;
+    }
+    if (fault) {
+      if (utf8 == Utf8::check) continue;  // to the end: a later line may not be UTF-8
+      break;
     }
     keep(row);
   }
   if (fault) std::rethrow_exception(fault);
-  return *plan;  // the first line made it, or faulted
+  if (!plan) return Plan(firstDataLine, {});  // stopped before the first line: a moot plan
+  return *plan;
 }
 
 void convertAgain(const Plan& plan, base::LineReader& lines, std::size_t firstLine,

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <stop_token>
 #include <string_view>
 
 #include "base/line_reader.h"
@@ -33,18 +34,23 @@ class Plan {
   std::size_t m_neededFields;  // what a row is cut to: enough to decide, patch, tell it short
 };
 
-/// Converts the export that `lines` gives, as it reads it: finds the first data row and the
-/// columns, drops short rows and, among the data rows, those that need no patching, and passes
-/// each kept row to `keep`, in order. The lines are read twice where the header row is not in
-/// the reader's first chunk: once to find it, once to convert. Returns the plan, for
-/// convertAgain.
+/// Whether a conversion checks that the text is UTF-8.
+enum class Utf8 { check, trust };
+
+/// Converts the export that `lines` gives, as it reads it: checks that it is UTF-8 (unless
+/// told to trust it, where another conversion of the same text checks it), finds the first
+/// data row and the columns, drops short rows and, among the data rows, those that need no
+/// patching, and passes each kept row to `keep`, in order. The lines are read twice where the
+/// header row is not in the reader's first chunk: once to find it, once to convert. Returns the
+/// plan, for convertAgain. Ends early, with nothing, once `stop` is requested.
 ///
-/// Throws only once every line has been read, so that text that is not UTF-8 is told as such
-/// whatever else is wrong with it: std::runtime_error for invalid UTF-8 or a missing column
-/// identifier, std::out_of_range for a data row that lacks a column. Rows passed to `keep`
-/// before such an error are no conversion: the caller lets them go. What `keep` or the reader
-/// throws passes through at once.
-Plan convertLines(base::LineReader& lines, const KeepRow& keep);
+/// Throws a fault of the text or of its rules only once every line has been checked, so that
+/// text that is not UTF-8 is told as such whatever else is wrong with it: std::runtime_error
+/// for invalid UTF-8 or a missing column identifier, std::out_of_range for a data row that
+/// lacks a column. Rows passed to `keep` before such an error are no conversion: the caller
+/// lets them go. What `keep` or the reader throws passes through at once.
+Plan convertLines(base::LineReader& lines, const KeepRow& keep, Utf8 utf8 = Utf8::check,
+                  const std::stop_token& stop = {});
 
 /// Converts lines of an export again, by the plan that convertLines returned for it, for a
 /// second pass over some of its lines: `lines` begins at line `firstLine` of the export.
