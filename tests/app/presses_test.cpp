@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -74,8 +75,8 @@ class PressesTest : public QObject {
   void aLargeTableIsTheReferenceTable();
 };
 
-// Standard output on a pipe that nobody reads yet: a second press still converts and saves
-// at once, and the reports come whole and in order once the reader reads.
+// Standard output on a pipe that nobody reads yet: later presses still convert and save at
+// once, and the reports come whole and in order once the reader reads.
 void PressesTest::aBlockedConsoleHoldsUpNoPress() {
   const Expected expected(largeExport(2'000));
   const QByteArray& report = expected.report;
@@ -90,13 +91,23 @@ void PressesTest::aBlockedConsoleHoldsUpNoPress() {
   program.press();
   QTRY_VERIFY(QFile::exists(program.output));
   QVERIFY(QFile::remove(program.output));
-  program.press();  // answered while the first report waits for the reader
+  program.press(3);  // answered while the first report waits for the reader
   QTRY_VERIFY(QFile::exists(program.output));
 
   QByteArray printed;
-  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), printed.size() >= 2 * report.size()), 10'000);
+  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), printed.size() >= 4 * report.size()), 10'000);
+  QVERIFY(printed == report.repeated(4));
+  // The tables that waited held the input open, and no more once printed: no export stays.
+  const QString input = QFileInfo(program.input).canonicalFilePath();
+  const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(program.process.processId()));
+  const auto holdsInput = [&] {
+    const QStringList names = descriptors.entryList(QDir::Files | QDir::System);
+    return std::ranges::any_of(names, [&](const QString& name) {
+      return QFile::symLinkTarget(descriptors.filePath(name)) == input;
+    });
+  };
+  QTRY_VERIFY(!holdsInput());
   close(reader);
-  QVERIFY(printed == report + report);
   QVERIFY(program.close());
   QCOMPARE(program.errors(), QString());
 }
