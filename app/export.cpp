@@ -18,6 +18,31 @@
 #include "conversion/convert.h"
 #include "conversion/serialize.h"
 
+namespace {
+
+enum class Failure { toRead, ofTheExport, other };
+
+// Tells a failure to read the input (the system's, or its file changed) from a fault of the
+// export itself (text that is not UTF-8, a missing column, a data row too short) and from any
+// other (no memory).
+Failure failureOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::system_error&) {
+    return Failure::toRead;
+  } catch (const Reason&) {
+    return Failure::toRead;
+  } catch (const std::runtime_error&) {
+    return Failure::ofTheExport;
+  } catch (const std::out_of_range&) {
+    return Failure::ofTheExport;
+  } catch (...) {
+    return Failure::other;
+  }
+}
+
+}  // namespace
+
 void Export::convert(const QString& inputPath, const QString& outputPath, Step& step,
                      const std::function<void()>& opened,
                      const std::function<void(std::shared_ptr<const Export>)>& converted) {
@@ -56,46 +81,39 @@ void Export::convert(const QString& inputPath, const QString& outputPath, Step& 
   Marks marks;
   base::LineReader lines(input->reader());
   std::stop_source stop;
-  auto measuring = std::async(
-      std::launch::async | std::launch::deferred, [&, measured = base::LineReader(input->reader())]() mutable {
-        return conversion::convertLines(
-            measured,
-            [&](const base::LineRow& row) {
-              marks.add(table.rows(), measured.linesGiven() - 1, measured.lastLineOffset());
-              table.measure(row);
-            },
-            conversion::Utf8::check, stop.get_token());
-      });
+  auto measuring = std::async(std::launch::async | std::launch::deferred,
+                              [&, measured = base::LineReader(input->reader())]() mutable {
+                                return conversion::convertLines(
+                                    measured,
+                                    [&](const base::LineRow& row) {
+                                      marks.add(table.rows(), measured.linesGiven() - 1,
+                                                measured.lastLineOffset());
+                                      table.measure(row);
+                                    },
+                                    conversion::Utf8::check, stop.get_token());
+                              });
+  bool savedAll = true;
   try {
     conversion::convertLines(
-        lines, [&writer](const base::LineRow& row) { writer.add(row); },
-        conversion::Utf8::trust, stop.get_token());
-  } catch (const std::system_error&) {
-    stop.request_stop();
-    throw;  // the input could not be read; the future waits for the second conversion
-  } catch (const Reason&) {
-    stop.request_stop();
-    throw;
-  } catch (const std::runtime_error&) {
-    // A fault of the rules, which the second conversion meets too, unless a fault of the
-    // text comes first: it tells which.
-  } catch (const std::out_of_range&) {
-  } catch (...) {  // no memory
-    stop.request_stop();
-    step = Step::convert;
-    throw;
+        lines, [&writer](const base::LineRow& row) { writer.add(row); }, conversion::Utf8::trust,
+        stop.get_token());
+  } catch (...) {
+    const Failure failure = failureOf(std::current_exception());
+    if (failure != Failure::ofTheExport) {  // the second conversion is moot
+      stop.request_stop();
+      step = failure == Failure::toRead ? Step::read : Step::convert;
+      throw;  // once the second conversion has stopped: its future waits for it
+    }
+    savedAll = false;  // the second conversion meets the fault, or one of the text before it
   }
   std::optional<conversion::Plan> plan;
   try {
     plan = measuring.get();
-  } catch (const std::system_error&) {
-    throw;  // the input could not be read
-  } catch (const Reason&) {
-    throw;
   } catch (...) {
-    step = Step::convert;
+    step = failureOf(std::current_exception()) == Failure::toRead ? Step::read : Step::convert;
     throw;
   }
+  if (!savedAll) throw Reason("the file changed while it was read");  // a fault in one pass only
   writer.finish();
   input->requireUnchanged();
   std::promise<std::string> saved;
@@ -165,7 +183,8 @@ void Export::writeTable(const base::TextSink& out) const {
           out(piece);
         },
         first.row, blockBytes);
-    base::LineReader lines(m_input->reader(end), std::min<std::size_t>(blockBytes, end - first.offset), first.offset);
+    base::LineReader lines(m_input->reader(end),
+                           std::min<std::size_t>(blockBytes, end - first.offset), first.offset);
     conversion::convertAgain(m_plan, lines, first.line, rows,
                              [&writer](const base::LineRow& row) { writer.write(row); });
     writer.finish();

@@ -68,8 +68,8 @@ class Export {
     std::size_t m_interval = 256;
   };
 
-  Export(std::unique_ptr<InputFile> input, conversion::Plan plan, report::Table table,
-         Marks marks, std::shared_future<std::string> saved)
+  Export(std::unique_ptr<InputFile> input, conversion::Plan plan, report::Table table, Marks marks,
+         std::shared_future<std::string> saved)
       : m_input(std::move(input)),
         m_plan(plan),
         m_table(std::move(table)),

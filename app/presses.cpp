@@ -1,7 +1,7 @@
 #include "app/presses.h"
 
-#include <exception>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -84,9 +84,8 @@ void Presses::startRead() {
     }).detach();
     m_read = std::move(read);
   } catch (...) {
-    m_setup.console->printLine(
-        failureLine(Step::read, m_setup.inputPath, std::current_exception()),
-        std::exchange(m_reading, 0));
+    m_setup.console->printLine(failureLine(Step::read, m_setup.inputPath, std::current_exception()),
+                               std::exchange(m_reading, 0));
   }
 }
 

@@ -19,9 +19,9 @@ LineReader::LineReader(ReadAt read, std::size_t chunk, std::uint64_t start)
 bool LineReader::next(std::string_view& line) {
   for (;;) {
     const char* const data = m_buffer.get();
-    if (const void* feed = m_scanned < m_end ? std::memchr(data + m_scanned, lineSeparator,
-                                                           m_end - m_scanned)
-                                             : nullptr) {
+    if (const void* feed = m_scanned < m_end
+                               ? std::memchr(data + m_scanned, lineSeparator, m_end - m_scanned)
+                               : nullptr) {
       const auto at = static_cast<std::size_t>(static_cast<const char*>(feed) - data);
       line = {data + m_begin, at - m_begin};
       m_lastLineOffset = m_bufferOffset + m_begin;
@@ -87,7 +87,8 @@ void LineReader::Free::operator()(char* data) const noexcept { std::free(data); 
 ReadAt readText(std::string_view text) {
   return [text](std::uint64_t offset, char* to, std::size_t size) {
     if (offset >= text.size()) return std::size_t{0};
-    const std::size_t n = std::min<std::size_t>(size, text.size() - static_cast<std::size_t>(offset));
+    const std::size_t n =
+        std::min<std::size_t>(size, text.size() - static_cast<std::size_t>(offset));
     std::memcpy(to, text.data() + offset, n);
     return n;
   };

@@ -54,9 +54,9 @@ class LineReader {
   std::uint64_t m_start;
   std::uint64_t m_bufferOffset;  // where the buffer's first byte stands in the source
   std::uint64_t m_lastLineOffset = 0;
-  std::size_t m_begin = 0;           // the next line's first byte in the buffer
-  std::size_t m_end = 0;             // the end of what the buffer holds
-  std::size_t m_scanned = 0;         // up to here, the next line has no line feed
+  std::size_t m_begin = 0;    // the next line's first byte in the buffer
+  std::size_t m_end = 0;      // the end of what the buffer holds
+  std::size_t m_scanned = 0;  // up to here, the next line has no line feed
   bool m_sourceEnded = false;
   bool m_linesEnded = false;
   std::size_t m_lines = 0;

@@ -45,7 +45,8 @@ void convertText(const std::string& text, const Keep& keep) {
 
 void BM_ConvertLines(benchmark::State& state) {
   const std::string& text = exportOf(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) convertText(text, [](const base::LineRow& row) { benchmark::DoNotOptimize(row); });
+  for (auto _ : state)
+    convertText(text, [](const base::LineRow& row) { benchmark::DoNotOptimize(row); });
   setBytes(state, text.size());
 }
 

@@ -17,8 +17,8 @@ namespace conversion {
 Plan::Plan(std::size_t firstDataLine, Columns columns)
     : m_firstDataLine(firstDataLine),
       m_columns(columns),
-      m_neededFields(
-          std::max({columns.customer, columns.employee, columns.type, minFields - 1}) + 1) {}
+      m_neededFields(std::max({columns.customer, columns.employee, columns.type, minFields - 1}) +
+                     1) {}
 
 bool Plan::decide(std::size_t line, std::string_view text, base::Row& fields,
                   base::LineRow& row) const {

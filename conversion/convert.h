@@ -25,8 +25,7 @@ class Plan {
   /// Decides line `line` (counting from 0) of the export, `text`: returns whether it is kept,
   /// and sets `row` to it as converted where it is. `fields` is room to cut the line in.
   /// Throws std::out_of_range for a data row that lacks a column.
-  bool decide(std::size_t line, std::string_view text, base::Row& fields,
-              base::LineRow& row) const;
+  bool decide(std::size_t line, std::string_view text, base::Row& fields, base::LineRow& row) const;
 
  private:
   std::size_t m_firstDataLine;

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-
 namespace conversion {
 
 void throwInvalidUtf8(std::size_t line, std::size_t byte) {

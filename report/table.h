@@ -54,8 +54,8 @@ class Table {
     base::TextSink m_out;
     std::size_t m_pieceBytes;
     std::unique_ptr<char[]> m_buffer;
-    std::size_t m_size = 0;     // bytes in m_buffer
-    std::size_t m_written;      // rows written, counting from the table's first
+    std::size_t m_size = 0;  // bytes in m_buffer
+    std::size_t m_written;   // rows written, counting from the table's first
   };
 
  private:

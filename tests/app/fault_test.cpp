@@ -415,7 +415,8 @@ void RunFaultTest::anInputTooLargeOrEndlessEndsTheRun() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const QString& name : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS")}) {
-    environment.insert(name, environment.value(name) + QStringLiteral(":max_allocation_size_mb=256"));
+    environment.insert(name,
+                       environment.value(name) + QStringLiteral(":max_allocation_size_mb=256"));
   }
   program.process.setProcessEnvironment(environment);
   QVERIFY(program.start());
@@ -653,9 +654,9 @@ void RunFaultTest::theOutputKeepsItsOwner() {
                              QStringLiteral("--regid=%1").arg(member),
                              QStringLiteral("--groups=%1").arg(group), QStringLiteral("env"),
                              QStringLiteral("HOME=/tmp")};
-  if (!byRoot && QProcess::execute(asMember.front(), asMember.mid(1) << QStringLiteral("test")
-                                                         << QStringLiteral("-x")
-                                                         << QStringLiteral(KORVEX_TEST_WINDOW)) != 0) {
+  if (!byRoot && QProcess::execute(asMember.front(),
+                                   asMember.mid(1) << QStringLiteral("test") << QStringLiteral("-x")
+                                                   << QStringLiteral(KORVEX_TEST_WINDOW)) != 0) {
     QSKIP("no setpriv, or a build folder that another user cannot reach");
   }
   Program program;

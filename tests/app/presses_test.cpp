@@ -123,10 +123,10 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder_data() {
   QTest::addColumn<QString>("presses");
   QTest::addColumn<bool>("atOnce");
   QTest::newRow("twenty failing presses at once") << QStringLiteral("F").repeated(20) << true;
-  QTest::newRow("twenty presses at once whose saves fail") << QStringLiteral("S").repeated(20)
-                                                           << true;
-  QTest::newRow("saves failing, tables waiting, an export of no rows") << QStringLiteral("SSE")
-                                                                       << false;
+  QTest::newRow("twenty presses at once whose saves fail")
+      << QStringLiteral("S").repeated(20) << true;
+  QTest::newRow("saves failing, tables waiting, an export of no rows")
+      << QStringLiteral("SSE") << false;
   QTest::newRow("tables waiting, then an export of no rows") << QStringLiteral("TTE") << false;
   QTest::newRow("tables waiting, a failure among them") << QStringLiteral("TTFT") << false;
 }
@@ -149,8 +149,8 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
     RunHarness runs;
     QVERIFY(QDir().mkdir(runs.output) && QDir().mkdir(program.output));
     runs.run();
-    saveLine = QByteArray::fromStdString(runs.error()).replace(runs.output.toUtf8(),
-                                                               program.output.toUtf8());
+    saveLine = QByteArray::fromStdString(runs.error())
+                   .replace(runs.output.toUtf8(), program.output.toUtf8());
     QVERIFY(saveLine.startsWith("korvex: cannot write file"));
   }
   QVERIFY(program.start());

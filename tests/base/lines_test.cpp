@@ -116,8 +116,9 @@ std::vector<std::string> readLines(LineReader& reader) {
 }
 
 TEST(LineReaderTest, GivesTheLinesOfTheWholeTextWhateverTheChunks) {
-  const std::string texts[] = {"", "\n", "a", "a\n", "ab\ncd", "ab\ncd\n", "\n\nx\n\n",
-                               "one long line, longer than any chunk\nand a short one\n"};
+  const std::string texts[] = {
+      "",       "\n",       "a",         "a\n",
+      "ab\ncd", "ab\ncd\n", "\n\nx\n\n", "one long line, longer than any chunk\nand a short one\n"};
   for (const std::string& text : texts) {
     for (std::size_t chunk = 1; chunk <= 8; ++chunk) {
       SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", text \"" << text << '"');

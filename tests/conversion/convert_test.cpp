@@ -180,11 +180,11 @@ TEST(ConvertLinesTest, GivesTheReferenceOutcomeWhateverTheChunks) {
       readFixture("export.tsv"),
       readFixture("wide-export.tsv").substr(0, 3000),
       ids + "Filiaalnaam\tx\t\t\t\na\t\t\tNidrac\t\nb\t\t\tK\xC3\xA9\xF0\x9F\x98\x80\t",
-      ids + "a\t\t\tNidrac\t\nb\t\t\tPan Ostem\t\n",  // no header: all rows are data rows
-      ids + "\n\nFiliaalnaam\tx\t\t\t\nshort\t\t\n",     // a short data row at the end
-      ids + "Filiaalnaam\tx\t\t\t\na\t\t\t\t\xE9",      // invalid UTF-8 in the last byte
-      ids + "Filiaalnaam\tx\t\na\t\xF0\x9F\x98\t\t\t\t",   // a character cut short
-      "branch\tother\t\n\xFF\n",                               // no column, then bad text
+      ids + "a\t\t\tNidrac\t\nb\t\t\tPan Ostem\t\n",      // no header: all rows are data rows
+      ids + "\n\nFiliaalnaam\tx\t\t\t\nshort\t\t\n",      // a short data row at the end
+      ids + "Filiaalnaam\tx\t\t\t\na\t\t\t\t\xE9",        // invalid UTF-8 in the last byte
+      ids + "Filiaalnaam\tx\t\na\t\xF0\x9F\x98\t\t\t\t",  // a character cut short
+      "branch\tother\t\n\xFF\n",                          // no column, then bad text
       ""s,
   };
   for (const std::string& input : inputs) {
