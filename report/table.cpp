@@ -82,12 +82,12 @@ std::size_t Table::maxLineBytes() const {
 }
 
 Table::Writer::Writer(const Table& table, base::TextSink out, std::size_t firstRow,
-                      std::size_t pieceBytes)
-    : m_table(table), m_out(std::move(out)), m_pieceBytes(pieceBytes), m_written(firstRow) {
+                      std::size_t bytesPerPiece)
+    : m_table(table), m_out(std::move(out)), m_pieceBytes(bytesPerPiece), m_written(firstRow) {
   requireRows(table.m_rows);
   // Room for a piece, and for the line, or the first line and the divider, that ends it. Not
   // initialised: the pages of an unusually long line's room are touched only if used.
-  m_buffer.reset(new char[pieceBytes + 2 * table.maxLineBytes() + fillSlack]);
+  m_buffer.reset(new char[bytesPerPiece + 2 * table.maxLineBytes() + fillSlack]);
 }
 
 void Table::Writer::write(const base::LineRow& row) {

@@ -37,10 +37,10 @@ class Table {
   class Writer {
    public:
     /// Writes from row `firstRow` on (where the table's rows are written in parts), passing
-    /// on a piece of `pieceBytes` or more at a time. Throws as requireRows does for a table of
+    /// on a piece of `bytesPerPiece` or more at a time. Throws as requireRows does for a table of
     /// no rows.
     Writer(const Table& table, base::TextSink out, std::size_t firstRow = 0,
-           std::size_t pieceBytes = Table::pieceBytes);
+           std::size_t bytesPerPiece = Table::pieceBytes);
     /// Writes the line of `row`, the table's next row (after the first, the divider before it).
     void write(const base::LineRow& row);
     /// Passes on what is left.
