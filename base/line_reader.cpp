@@ -82,6 +82,14 @@ void LineReader::rewind() {
   m_lines = 0;
 }
 
+void LineReader::restartAt(ReadAt read, std::uint64_t start) {
+  m_read = std::move(read);
+  m_start = m_bufferOffset = start;
+  m_begin = m_scanned = m_end = 0;
+  m_sourceEnded = m_linesEnded = false;
+  m_lines = 0;
+}
+
 void LineReader::Free::operator()(char* data) const noexcept { std::free(data); }
 
 ReadAt readText(std::string_view text) {

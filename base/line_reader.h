@@ -20,9 +20,11 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, char* to, std::si
 /// size.
 class LineReader {
  public:
-  /// The chunk that a read asks for: 4 MiB (the copy through a 4 MiB buffer reads the
-  /// 255 MB export in 0.06-0.09 s; smaller chunks cost more calls, larger ones more memory).
-  static constexpr std::size_t defaultChunk = std::size_t{4} << 20;
+  /// The chunk that a read asks for: 256 KiB, which stays in the processor's cache and costs
+  /// few fresh pages (korvex_bench_run, median of 7: typical export, 3,000 x 120, 22.9 ms with
+  /// 4 MiB chunks, 12.4 ms with 256 KiB, 12.8 ms with 64 KiB; the 1M-row export 590, 545 and
+  /// 560 ms).
+  static constexpr std::size_t defaultChunk = std::size_t{256} << 10;
 
   /// Reads the lines of `read` from byte `start` on, `chunk` bytes at a time.
   explicit LineReader(ReadAt read, std::size_t chunk = defaultChunk, std::uint64_t start = 0);
@@ -33,6 +35,9 @@ class LineReader {
 
   /// Starts again at the first line: without a read where the buffer still holds it.
   void rewind();
+
+  /// Starts again with the lines of `read` from byte `start` on, in the same buffer.
+  void restartAt(ReadAt read, std::uint64_t start);
 
   /// Returns the number of lines given since the start, or since rewind().
   std::size_t linesGiven() const { return m_lines; }

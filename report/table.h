@@ -46,6 +46,10 @@ class Table {
     /// Passes on what is left.
     void finish();
 
+    /// Goes on with row `row` next, which need not follow the row written last: for rows
+    /// written in parts, once what was written is passed on (finish).
+    void restartAt(std::size_t row) { m_written = row; }
+
    private:
     char* writeRow(char* to, const base::LineRow& row) const;
     char* writeDivider(char* to) const;
