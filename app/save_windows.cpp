@@ -80,7 +80,7 @@ class TemporaryFile {
   // Puts the file, synced, in place of `target`; retries while another program has either
   // open without letting it be replaced.
   void replace(const std::wstring& target) {
-    if (!FlushFileBuffers(m_handle) || !markForDeletion(false)) throwSystemError();
+    if (!FlushFileBuffers(m_handle)) throwSystemError();
     const std::size_t size = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
     const std::unique_ptr<char[]> buffer(new char[size]());  // aligned as any type is
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
@@ -89,12 +89,16 @@ class TemporaryFile {
     rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
     target.copy(rename->FileName, target.size());
     for (DWORD waited = 0;; waited += heldFileRetry) {
+      // Unmarked for the rename call alone: killed while it waits for the output, korvex
+      // leaves no temporary file.
+      if (!markForDeletion(false)) throwSystemError();
       if (SetFileInformationByHandle(m_handle, FileRenameInfo, rename,
                                      static_cast<DWORD>(size))) {
         m_replaced = true;  // the handle is the output's now
         return;
       }
       const DWORD error = GetLastError();
+      markForDeletion(true);
       if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) throwSystemError(error);
       if (waited >= heldFileWait) {
         throw Reason(QStringLiteral("another program has the file open"));

@@ -3,10 +3,11 @@
 # arranged for it: a fresh wine prefix, the program copied to drive C: and started from there,
 # its export in C:\home\tivro\Downloads. What it saves and prints must be the Linux program's
 # bytes (tests/data), on the example export and on one of accented, CJK and non-BMP cells.
-# usage: deployed_test.sh DEPLOYED_FOLDER TEST_DATA
+# usage: deployed_test.sh DEPLOYED_FOLDER TEST_DATA HOLD_FILE_EXE
 set -euo pipefail
 deployed=$1
 data=$2
+holder=$3
 source "$(dirname "$0")/wine_window.sh"
 
 # The application manifest that Windows reads at start.
@@ -32,6 +33,7 @@ echo "licences: $(ls "$licences" | tr '\n' ' ')"
 
 fresh_prefix
 cp -r "$deployed" "$WINEPREFIX/drive_c/korvex"
+cp "$holder" "$WINEPREFIX/drive_c/korvex/bin/"  # beside the runtime DLLs it needs
 downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
 input=$downloads/QEL_2021-07-29_20-13-17.tsv
 output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
@@ -97,6 +99,7 @@ wait "$korvex_pid" 2>/dev/null || true
 cmp "$output" "$earlier" || fail "the earlier output changed"
 echo "killed during a save: no temporary file left, the earlier output whole"
 
+
 # Ctrl+C during a save (wine passes a SIGINT on as one) ends korvex as the window's close does:
 # the save finishes, and korvex ends with status 0.
 rm -f "$output"
@@ -110,3 +113,24 @@ wait "$korvex_pid" || status=$?
 ! saving || fail "a temporary file stays beside the output after Ctrl+C"
 [ "$(stat -c %s "$output")" -eq 130000561 ] || fail "Ctrl+C cut the save short"
 echo "Ctrl+C during a save: the save finished, status 0"
+
+# Killed while the save waits for an output that another program holds (a spreadsheet): the
+# temporary file is unmarked for deletion only for each rename call, so none stays.
+cp "$output" "$earlier"
+cp "$data/export.tsv" "$input"
+"$wine" 'C:\korvex\bin\hold_file.exe' \
+  'C:\home\tivro\Downloads\QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv' 5000 \
+  > "$work/held" 2>/dev/null < /dev/null &
+holder_pid=$!
+wait_for 30 grep -q held "$work/held" || fail "nothing held the output"
+start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
+press
+wait_for 60 saving || fail "no save of the export seen"
+sleep 1  # the save tries to replace the held output meanwhile
+kill -9 "$korvex_pid"
+wait "$korvex_pid" 2>/dev/null || true
+wait "$holder_pid" || fail "the holder failed"
+"$wineserver" -w
+! saving || fail "a temporary file stays after a kill while the output was held: $(ls "$downloads")"
+cmp "$output" "$earlier" || fail "the earlier output changed"
+echo "killed while the output was held: no temporary file left, the earlier output whole"
