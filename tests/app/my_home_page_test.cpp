@@ -248,19 +248,30 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
 }
 
 // A read whose presses are gone ends on its own thread and tells nobody. There is no event to
-// wait for: the event loop runs for a while, as the read ends, and nothing may be printed. A
-// read that had opened the input when its presses went has finished its save: the output is
-// then whole, or not there.
+// wait for: the event loop runs for a while, as the read ends, and nothing may be printed. The
+// export is large, so that the presses are gone before the read has converted it: a read that
+// had opened the input by then has finished its save (the output is whole, or not there), and
+// prints nothing.
 void MyHomePageTest::aReadWhosePressesAreGoneIsAbandoned() {
+  QByteArray text = fixture("export.tsv");
+  for (int i = 0; i < 300'000; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
+  QByteArray whole;
+  {
+    Harness expected;
+    QVERIFY(writeFile(expected.input, text));
+    expected.press();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(expected.output), 30'000);
+    whole = readFile(expected.output);
+  }
   Harness h;
-  QVERIFY(writeFile(h.input, fixture("export.tsv")));
+  QVERIFY(writeFile(h.input, text));
   auto presses = std::make_unique<Presses>(h.page.presses().setup());
   presses->press();
   presses.reset();
   QTest::qWait(300);
   h.out.console()->finish();
   QCOMPARE(h.out.report(), std::string());
-  QVERIFY(!QFile::exists(h.output) || readFile(h.output) == fixture("export-converted.tsv"));
+  QVERIFY(!QFile::exists(h.output) || readFile(h.output) == whole);
 }
 
 QTEST_MAIN(MyHomePageTest)
