@@ -118,12 +118,12 @@ echo "Ctrl+C during a save: the save finished, status 0"
 # temporary file is unmarked for deletion only for each rename call, so none stays.
 cp "$output" "$earlier"
 cp "$data/export.tsv" "$input"
+start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
 "$wine" 'C:\korvex\bin\hold_file.exe' \
-  'C:\home\tivro\Downloads\QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv' 5000 \
+  'C:\home\tivro\Downloads\QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv' 8000 \
   > "$work/held" 2>/dev/null < /dev/null &
 holder_pid=$!
 wait_for 30 grep -q held "$work/held" || fail "nothing held the output"
-start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
 press
 wait_for 60 saving || fail "no save of the export seen"
 sleep 1  # the save tries to replace the held output meanwhile
