@@ -44,12 +44,12 @@ Failure failureOf(const std::exception_ptr& error) {
 }  // namespace
 
 void Export::convert(const QString& inputPath, const QString& outputPath, Step& step,
-                     const std::function<void()>& opened,
+                     const std::function<bool()>& opened,
                      const std::function<void(std::shared_ptr<const Export>)>& converted) {
   step = Step::open;
   auto input = std::make_unique<InputFile>(inputPath);
   step = Step::read;
-  opened();
+  if (!opened()) return;
   // The save runs inside the conversion's pass; once it fails, the rest is converted for the
   // table alone.
   std::optional<OutputFile> output;

@@ -26,13 +26,14 @@ class Export {
   /// The first pass of a press: reads the input at `inputPath` a chunk at a time, converts each
   /// line as it comes, writes the kept rows to a temporary file that replaces the output at
   /// `outputPath` once all is converted, and measures the table. Calls `opened` once the input
-  /// is open, before the save starts, and `converted` with the export once the conversion has
+  /// is open, before the save starts, and ends there, with nothing, where it returns false (a
+  /// read abandoned meanwhile); calls `converted` with the export once the conversion has
   /// ended, before the temporary file is synced and put in place: the table need not wait for
   /// the disk. A save that fails does not stop the conversion (the table is still printed):
   /// the export's saveFailure() tells it. Throws for a failure to open, read or convert the
   /// input, setting `step` to the step that failed; the output is then as it was.
   static void convert(const QString& inputPath, const QString& outputPath, Step& step,
-                      const std::function<void()>& opened,
+                      const std::function<bool()>& opened,
                       const std::function<void(std::shared_ptr<const Export>)>& converted);
 
   /// Returns the number of rows kept.

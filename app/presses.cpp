@@ -68,7 +68,8 @@ void Presses::startRead() {
             setup.inputPath, setup.outputPath, step,
             [&read = *read] {
               const std::lock_guard lock(read.mutex);
-              read.saving = true;
+              read.saving = read.receiver != nullptr;  // else abandoned: no save
+              return read.saving;
             },
             [&](std::shared_ptr<const Export> exported) {
               answer([&] { setup.console->printTable(std::move(exported), presses); });

@@ -68,6 +68,7 @@ class PressesTest : public QObject {
   void everyPressIsAnsweredOnceInPressOrder();
   void aPressDuringAReadIsAnsweredByTheNextRead();
   void aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead();
+  void aReadAbandonedBeforeTheOpenNeverSaves();
   void aFifoAtTheInputIsNeverRead();
   void memoryHoldsAFewExportsWhateverThePresses_data();
   void memoryHoldsAFewExportsWhateverThePresses();
@@ -237,6 +238,39 @@ void PressesTest::aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead() {
   QTRY_COMPARE(program.opens(), 3);
   QVERIFY(program.close());
   QCOMPARE(program.errors(), QString());
+}
+
+// A read abandoned while the file system holds its open (the window closed) ends on its own
+// thread, and when the open answers later, while the program still prints what waited, it
+// neither saves nor prints. The program is kept alive by a table that waits for its reader.
+void PressesTest::aReadAbandonedBeforeTheOpenNeverSaves() {
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));  // a table far larger than a pipe
+  const int reader = program.consoleOnFifo();
+  QVERIFY(reader >= 0);
+  program.onSlowFileSystem();
+  QVERIFY(program.start());
+  program.press();
+  QTRY_VERIFY(QFile::exists(program.output));
+  QVERIFY(QFile::remove(program.output));
+
+  QVERIFY(writeFile(program.hold, {}));
+  program.press();
+  QTRY_COMPARE(program.opens(), 2);
+  program.process.closeWriteChannel();  // the window closes; the console waits for its reader
+  QTest::qWait(300);
+  QVERIFY(program.process.state() == QProcess::Running);
+  QVERIFY(QFile::remove(program.hold));  // the open answers
+  // No event tells that the abandoned read has ended: it had a second to save.
+  QTest::qWait(1'000);
+  QVERIFY(!QFile::exists(program.output));
+
+  QByteArray printed;
+  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), program.process.state() == QProcess::NotRunning),
+                           10'000);
+  close(reader);
+  QCOMPARE(program.process.exitCode(), 0);
+  QCOMPARE(printed, Expected(largeExport(2'000)).report);
 }
 
 // A FIFO at the input is refused when it is opened, without waiting for a writer: no read
