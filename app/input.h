@@ -33,9 +33,6 @@ class InputFile {
     };
   }
 
-  /// Returns the file's size when it was opened.
-  std::uint64_t size() const { return static_cast<std::uint64_t>(m_size); }
-
   /// Throws a Reason when the file's size or modification time is no longer what it was when
   /// it was opened: another program wrote to it, and what was read may be of two versions.
   void requireUnchanged();

@@ -24,9 +24,6 @@ class ExportWriter {
   /// Passes on what is left.
   void finish();
 
-  /// Returns the number of rows added.
-  std::size_t rows() const { return m_rows; }
-
  private:
   base::TextSink m_sink;
   std::string m_piece;
