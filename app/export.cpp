@@ -71,53 +71,56 @@ void Export::convert(const QString& inputPath, const QString& outputPath, Step& 
       saveFailed();
     }
   });
-  // Two conversions of the input at once, each through a reader of its own: this one saves,
-  // one on a second thread checks the text for UTF-8 and measures the table, and tells the
-  // fault of the text or of its rules where there is one. A whole run of the 1M-row export
-  // (korvex_bench_run, 5 runs alternating): 890-988 ms with the check and the measure beside
-  // the save on this thread, 682-797 ms with them on the second. Where no thread can be
-  // started, the second runs after the first.
+  // Two conversions of the input at once, each through a reader of its own: this one checks
+  // the text for UTF-8, saves, and tells the fault of the text or of its rules where there is
+  // one; one on a second thread measures the table. A whole run of the 1M-row export
+  // (korvex_bench_run, 5 runs alternating): 890-988 ms with the measure beside the save on
+  // this thread, 682-797 ms with it on the second. Where no thread can be started, the second
+  // runs after the first.
   report::Table table;
   Marks marks;
-  base::LineReader lines(input->reader());
-  std::stop_source stop;
-  auto measuring = std::async(std::launch::async | std::launch::deferred,
-                              [&, measured = base::LineReader(input->reader())]() mutable {
-                                return conversion::convertLines(
-                                    measured,
-                                    [&](const base::LineRow& row) {
-                                      marks.add(table.rows(), measured.linesGiven() - 1,
-                                                measured.lastLineOffset());
-                                      table.measure(row);
-                                    },
-                                    conversion::Utf8::check, stop.get_token());
-                              });
-  bool savedAll = true;
-  try {
-    conversion::convertLines(
-        lines, [&writer](const base::LineRow& row) { writer.add(row); }, conversion::Utf8::trust,
-        stop.get_token());
-  } catch (...) {
-    const Failure failure = failureOf(std::current_exception());
-    if (failure != Failure::ofTheExport) {  // the second conversion is moot
+  const auto stepOf = [](const std::exception_ptr& error) {
+    return failureOf(error) == Failure::toRead ? Step::read : Step::convert;
+  };
+  // The readers go once both have ended, before the table takes readers of its own.
+  const conversion::Plan plan = [&] {
+    base::LineReader lines(input->reader());
+    std::stop_source stop;
+    auto measuring = std::async(std::launch::async | std::launch::deferred,
+                                [&, measured = base::LineReader(input->reader())]() mutable {
+                                  return conversion::convertLines(
+                                      measured,
+                                      [&](const base::LineRow& row) {
+                                        marks.add(table.rows(), measured.linesGiven() - 1,
+                                                  measured.lastLineOffset());
+                                        table.measure(row);
+                                      },
+                                      conversion::Utf8::trust, stop.get_token());
+                                });
+    try {
+      conversion::convertLines(
+          lines, [&writer](const base::LineRow& row) { writer.add(row); },
+          conversion::Utf8::check, stop.get_token());
+    } catch (...) {
       stop.request_stop();
-      step = failure == Failure::toRead ? Step::read : Step::convert;
+      step = stepOf(std::current_exception());
       throw;  // once the second conversion has stopped: its future waits for it
     }
-    savedAll = false;  // the second conversion meets the fault, or one of the text before it
-  }
-  std::optional<conversion::Plan> plan;
-  try {
-    plan = measuring.get();
-  } catch (...) {
-    step = failureOf(std::current_exception()) == Failure::toRead ? Step::read : Step::convert;
-    throw;
-  }
-  if (!savedAll) throw Reason("the file changed while it was read");  // a fault in one pass only
+    try {
+      return measuring.get();
+    } catch (...) {
+      // A fault of the export in the second conversion alone: the text differs between them.
+      if (failureOf(std::current_exception()) == Failure::ofTheExport) {
+        throw Reason("the file changed while it was read");
+      }
+      step = stepOf(std::current_exception());
+      throw;
+    }
+  }();
   writer.finish();
   input->requireUnchanged();
   std::promise<std::string> saved;
-  auto exported = std::make_shared<const Export>(std::move(input), *plan, std::move(table),
+  auto exported = std::make_shared<const Export>(std::move(input), plan, std::move(table),
                                                  std::move(marks), saved.get_future().share());
   // A table need not wait for the disk; an export of no rows, whose answer is a line, comes
   // with its save's outcome.

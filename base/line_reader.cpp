@@ -53,15 +53,12 @@ bool LineReader::fill() {
     m_end = kept;
   }
   // A line longer than the buffer doubles it, so that a long line is copied a few times, not
-  // once per chunk. Through realloc, which moves a large block by remapping its pages rather
-  // than copying them, and which reports a failure the caller can tell (std::bad_alloc), also
-  // under AddressSanitizer, whose operator new ends the program instead.
+  // once per chunk.
   if (m_capacity - m_end < m_chunk) {
-    const std::size_t capacity = std::max(m_end + m_chunk, 2 * m_capacity);
-    void* grown = std::realloc(m_buffer.get(), capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    static_cast<void>(m_buffer.release());
-    m_buffer.reset(static_cast<char*>(grown));
+    std::size_t capacity = std::max(m_end + m_chunk, 2 * m_capacity);
+    Buffer grown = allocateBuffer(capacity);
+    if (m_end > 0) std::memcpy(grown.get(), m_buffer.get(), m_end);
+    m_buffer = std::move(grown);
     m_capacity = capacity;
   }
   const std::size_t got = m_read(m_bufferOffset + m_end, m_buffer.get() + m_end, m_chunk);
@@ -89,8 +86,6 @@ void LineReader::restartAt(ReadAt read, std::uint64_t start) {
   m_sourceEnded = m_linesEnded = false;
   m_lines = 0;
 }
-
-void LineReader::Free::operator()(char* data) const noexcept { std::free(data); }
 
 ReadAt readText(std::string_view text) {
   return [text](std::uint64_t offset, char* to, std::size_t size) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/buffer.h"
+
 namespace base {
 
 /// Reads up to `size` bytes of a source, from byte `offset` on, into `to`; returns how many it
@@ -20,10 +22,10 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, char* to, std::si
 /// size.
 class LineReader {
  public:
-  /// The chunk that a read asks for: 256 KiB, which stays in the processor's cache and costs
-  /// few fresh pages (korvex_bench_run, median of 7: typical export, 3,000 x 120, 22.9 ms with
-  /// 4 MiB chunks, 12.4 ms with 256 KiB, 12.8 ms with 64 KiB; the 1M-row export 590, 545 and
-  /// 560 ms).
+  /// The chunk that a read asks for: 256 KiB, which stays in the processor's cache. Its
+  /// buffer is larger (base::allocateBuffer gives huge pages); chunks of 1 MiB time alike
+  /// (korvex_bench_run, typical export, 3,000 x 120, median of 15: 9.5 and 9.1 ms, in the
+  /// runs' noise).
   static constexpr std::size_t defaultChunk = std::size_t{256} << 10;
 
   /// Reads the lines of `read` from byte `start` on, `chunk` bytes at a time.
@@ -48,13 +50,9 @@ class LineReader {
  private:
   bool fill();
 
-  struct Free {
-    void operator()(char* data) const noexcept;
-  };
-
   ReadAt m_read;
   std::size_t m_chunk;
-  std::unique_ptr<char[], Free> m_buffer;
+  Buffer m_buffer;
   std::size_t m_capacity = 0;
   std::uint64_t m_start;
   std::uint64_t m_bufferOffset;  // where the buffer's first byte stands in the source

@@ -87,7 +87,8 @@ Table::Writer::Writer(const Table& table, base::TextSink out, std::size_t firstR
   requireRows(table.m_rows);
   // Room for a piece, and for the line, or the first line and the divider, that ends it. Not
   // initialised: the pages of an unusually long line's room are touched only if used.
-  m_buffer.reset(new char[bytesPerPiece + 2 * table.maxLineBytes() + fillSlack]);
+  std::size_t size = bytesPerPiece + 2 * table.maxLineBytes() + fillSlack;
+  m_buffer = base::allocateBuffer(size);
 }
 
 void Table::Writer::write(const base::LineRow& row) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/buffer.h"
 #include "base/rows.h"
 
 namespace report {
@@ -57,7 +58,7 @@ class Table {
     const Table& m_table;
     base::TextSink m_out;
     std::size_t m_pieceBytes;
-    std::unique_ptr<char[]> m_buffer;
+    base::Buffer m_buffer;
     std::size_t m_size = 0;  // bytes in m_buffer
     std::size_t m_written;   // rows written, counting from the table's first
   };
