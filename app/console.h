@@ -1,6 +1,7 @@
 #pragma once
 // The print stage: the one writer of the tables and of the error lines.
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -38,8 +39,15 @@ class Console {
   /// thread. Where the console's thread cannot be started, the line is written at once.
   void printLine(const std::string& line, int presses = 1);
 
-  /// Waits until everything queued has been printed.
-  void finish() { m_printer.finish(); }
+  /// After an interrupt: the table being printed stops at its next piece, and the tables
+  /// queued are not printed; the lines still are. finish() says how many tables went so. Safe
+  /// to call from any thread.
+  void interrupt();
+
+  /// Waits until everything queued has been printed; after an interrupt, then prints one line
+  /// for the tables that were not printed whole, where there were any ("korvex: interrupted: 2
+  /// tables not printed").
+  void finish();
 
  private:
   // One answer, printed `count` times: a table where `line` is empty.
@@ -58,25 +66,13 @@ class Console {
     Answer take();
   };
 
-  void print(const Answer& answer) const;
-  void writeTable(const Export& exported, int count) const;
+  void print(const Answer& answer);
+  void writeTable(const Export& exported, int count);
   void writeLine(const std::string& line, int count = 1) const;
 
   base::TextSink m_report;
   base::TextSink m_errors;
+  std::atomic<bool> m_interrupted = false;
+  int m_dropped = 0;  // the tables not printed whole since the interrupt: the printer's own
   Stage<Slot> m_printer;  // last: finishes its work while the sinks exist
 };
-
-/// Returns the program's console: standard output and standard error, written with no buffer
-/// in between.
-Console& standardConsole();
-
-/// Readies the process's standard streams, first thing in main: a standard stream that was
-/// closed at start is opened on the null device (else the next file opened, such as the
-/// display's connection, would take its place and get the report); a closed reader or a file
-/// size limit then fails a write instead of ending the program (SIGPIPE, SIGXFSZ ignored), and
-/// so does a writer that breaks the input's read lease (SIGIO); on
-/// Windows, standard output takes bytes as they are (no CR before LF), the console shows UTF-8
-/// until korvex ends, a console of korvex's own is titled "korvex", and Qt's own warnings go to
-/// the debugger.
-void prepareStandardStreams();

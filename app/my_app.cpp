@@ -4,8 +4,8 @@
 
 #include <QDir>
 
-#include "app/console.h"
 #include "app/my_home_page.h"
+#include "app/process.h"
 #include "conversion/constants.h"
 
 namespace {

@@ -12,9 +12,10 @@
 
 #include "app/console.h"
 #include "app/presses.h"
+#include "app/process.h"
 
 int main(int argc, char* argv[]) {
-  prepareStandardStreams();
+  prepareProcess();
   QCoreApplication application(argc, argv);
   if (argc != 3) {
     std::cerr << "usage: korvex_bench_run INPUT OUTPUT\n";

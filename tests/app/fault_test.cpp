@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -83,6 +85,10 @@ class RunFaultTest : public QObject {
   void anInputThatIsBeingWrittenIsRefused();
   void theOutputKeepsItsOwner_data();
   void theOutputKeepsItsOwner();
+  void anInterruptDropsTheTablesThatWait_data();
+  void anInterruptDropsTheTablesThatWait();
+  void anInterruptFinishesTheSaveASecondEndsAtOnce_data();
+  void anInterruptFinishesTheSaveASecondEndsAtOnce();
 };
 
 void RunFaultTest::badInputEndsTheRunAndWritesNothing_data() {
@@ -687,6 +693,117 @@ void RunFaultTest::theOutputKeepsItsOwner() {
   QCOMPARE(status.st_mode & 07777, mode);
   QVERIFY(program.close());
   QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+namespace {
+
+// Whether `signal` waits for process `pid` to take it.
+bool isPending(qint64 pid, int signal) {
+  const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
+  const qsizetype at = status.indexOf("ShdPnd:");
+  if (at < 0) return false;
+  const qsizetype end = status.indexOf('\n', at);
+  const unsigned long long mask = status.mid(at + 7, end - at - 7).trimmed().toULongLong(nullptr, 16);
+  return (mask >> (signal - 1) & 1) != 0;
+}
+
+// The files beside the output that a save left: its temporary files.
+QStringList temporaryFiles(const Program& program) {
+  return QDir(program.dir.path())
+      .entryList({QFileInfo(program.output).fileName() + QStringLiteral(".*")},
+                 QDir::Files | QDir::Hidden | QDir::System);
+}
+
+}  // namespace
+
+// An interrupt (Ctrl+C, the terminal closed, logout) ends korvex as closing the window does,
+// but what the console has not printed goes: the table under way stops, the table that waits
+// is dropped, one line says so, and korvex ends by the signal. Standard output is a pipe that
+// nobody reads until the interrupt: the first table blocks it, the second waits.
+void RunFaultTest::anInterruptDropsTheTablesThatWait_data() {
+  QTest::addColumn<int>("signal");
+  QTest::newRow("SIGINT") << SIGINT;
+  QTest::newRow("SIGTERM") << SIGTERM;
+  QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void RunFaultTest::anInterruptDropsTheTablesThatWait() {
+  QFETCH(int, signal);
+  const Expected large(largeExport(2'000));
+  QVERIFY(large.report.size() > 300'000);  // far more than a pipe holds
+  Program program;
+  QVERIFY(writeFile(program.input, largeExport(2'000)));
+  const int reader = program.consoleOnFifo();
+  QVERIFY(reader >= 0);
+  QVERIFY(program.start());
+  program.press();
+  QByteArray printed;
+  const auto readOneByte = [&] {
+    char byte = 0;
+    if (read(reader, &byte, 1) == 1) printed += byte;
+    return !printed.isEmpty();
+  };
+  QTRY_VERIFY(readOneByte());  // the first table is being printed
+  QTRY_COMPARE(readFile(program.output), large.output);
+  // A newer export, put in place as a download is: the first table reads the older one.
+  const QString newer = program.dir.filePath(QStringLiteral("newer.tsv"));
+  QVERIFY(writeFile(newer, fixture("export.tsv")));
+  QCOMPARE(std::rename(QFile::encodeName(newer).constData(),
+                       QFile::encodeName(program.input).constData()), 0);
+  program.press();
+  QTRY_COMPARE(readFile(program.output), converted);  // its table was handed over before
+
+  const auto pid = static_cast<pid_t>(program.process.processId());
+  QCOMPARE(kill(pid, signal), 0);
+  QTRY_VERIFY(!isPending(pid, signal));
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (drain(reader, printed), program.process.state() == QProcess::NotRunning), 20'000);
+  close(reader);
+  QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
+  QCOMPARE(program.process.exitCode(), signal);
+  QVERIFY(large.report.startsWith(printed));
+  // The signal is taken a moment before the console is told: where the pipe was drained
+  // within that moment, the first table ended whole before the interrupt.
+  if (printed.size() < large.report.size()) {
+    QCOMPARE(program.errors(), QStringLiteral("korvex: interrupted: 2 tables not printed\n"));
+  } else {
+    QCOMPARE(program.errors(), QStringLiteral("korvex: interrupted: 1 table not printed\n"));
+  }
+  QCOMPARE(temporaryFiles(program), QStringList());
+}
+
+// An interrupt while a read converts and saves lets the save finish, and korvex ends by the
+// signal; a second interrupt, once the first is taken, ends korvex at once, the earlier output
+// whole. Each read of the input takes a while (a slow network folder).
+void RunFaultTest::anInterruptFinishesTheSaveASecondEndsAtOnce_data() {
+  QTest::addColumn<int>("interrupts");
+  QTest::addColumn<int>("readMicros");
+  QTest::newRow("one: the save finishes") << 1 << 300'000;
+  QTest::newRow("two: ended at once") << 2 << 60'000'000;
+}
+
+void RunFaultTest::anInterruptFinishesTheSaveASecondEndsAtOnce() {
+  QFETCH(int, interrupts);
+  QFETCH(int, readMicros);
+  Program program;
+  QVERIFY(writeFile(program.output, "the earlier output\n"));
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  program.onSlowFileSystem(readMicros);
+  QVERIFY(program.start());
+  program.press();
+  QTRY_VERIFY(program.reads() > 0);  // the read has opened the input and begun the save
+  const auto pid = static_cast<pid_t>(program.process.processId());
+  for (int i = 0; i < interrupts; ++i) {
+    QTRY_VERIFY(!isPending(pid, SIGINT));  // two at once would be one
+    QCOMPARE(kill(pid, SIGINT), 0);
+  }
+  // Long before a read of the second row ends.
+  QVERIFY(program.process.waitForFinished(30'000));
+  QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
+  QCOMPARE(program.process.exitCode(), SIGINT);
+  QCOMPARE(readFile(program.output), interrupts == 1 ? converted : "the earlier output\n");
+  QCOMPARE(program.errors(), QString());  // no table waited
+  QCOMPARE(temporaryFiles(program), QStringList());
 }
 
 QTEST_GUILESS_MAIN(RunFaultTest)

@@ -102,7 +102,9 @@ struct Program {
     process.setProcessEnvironment(environment);
   }
   /// Returns how many times the program has opened the input, on a slow file system.
-  int opens() const { return static_cast<int>(readFile(dir.filePath(QStringLiteral("opens"))).size()); }
+  int opens() const { return static_cast<int>(readFile(dir.filePath(QStringLiteral("opens"))).count('\n')); }
+  /// Returns how many times the program has read the input, on a slow file system.
+  int reads() const { return static_cast<int>(readFile(dir.filePath(QStringLiteral("opens"))).count('r')); }
 
   /// The program's own lines on standard error: Qt's warnings about the test's environment
   /// (such as a missing XDG_RUNTIME_DIR) are left out.

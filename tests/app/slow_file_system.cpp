@@ -6,7 +6,8 @@
 // environment names them:
 //   KORVEX_TEST_SLOW_PATH   the path, exactly as the program names it
 //   KORVEX_TEST_SLOW_HOLD   the hold file
-//   KORVEX_TEST_SLOW_LOG    the log: a line feed for each open of the path
+//   KORVEX_TEST_SLOW_LOG    the log: a line feed for each open of the path, an "r" for each
+//                           read of it
 //   KORVEX_TEST_SLOW_READS  microseconds that each read of the file takes, of 64 KiB at most
 
 #include <dlfcn.h>
@@ -37,13 +38,13 @@ void waitWhileHeld(const char* path) {
   while (hold != nullptr && syscall(SYS_faccessat, AT_FDCWD, hold, F_OK) == 0) usleep(10'000);
 }
 
-void logOpen(const char* path) {
+void record(const char* event) {
   const char* log = std::getenv("KORVEX_TEST_SLOW_LOG");
-  if (!watched(path) || log == nullptr) return;
+  if (log == nullptr) return;
   const int fd = static_cast<int>(
       syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (fd < 0) return;
-  if (syscall(SYS_write, fd, "\n", 1) != 1) std::abort();
+  if (syscall(SYS_write, fd, event, 1) != 1) std::abort();
   syscall(SYS_close, fd);
 }
 
@@ -63,15 +64,16 @@ Result answered(const char* path, Result result) {
 }
 
 int opened(const char* path, int fd) {
-  logOpen(path);
+  if (watched(path)) record("\n");
   if (fd >= 0 && fd < 1024) isSlowFile[fd] = watched(path);
   return answered(path, fd);
 }
 
-// Makes a read of the slow file wait, and read 64 KiB at most.
+// Logs a read of the slow file, and makes it wait, and read 64 KiB at most.
 void slowDown(int fd, size_t& size) {
-  const char* slow = std::getenv("KORVEX_TEST_SLOW_READS");
-  if (fd >= 0 && fd < 1024 && isSlowFile[fd] && slow != nullptr) {
+  if (fd < 0 || fd >= 1024 || !isSlowFile[fd]) return;
+  record("r");
+  if (const char* slow = std::getenv("KORVEX_TEST_SLOW_READS"); slow != nullptr) {
     usleep(static_cast<useconds_t>(std::atoi(slow)));
     size = std::min<size_t>(size, 65536);
   }

@@ -12,11 +12,11 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include "app/console.h"
 #include "app/my_home_page.h"
+#include "app/process.h"
 
 int main(int argc, char* argv[]) {
-  prepareStandardStreams();
+  prepareProcess();
   QApplication application(argc, argv);
   if (argc != 3) {
     std::cerr << "usage: korvex_test_window INPUT OUTPUT\n";
@@ -26,6 +26,7 @@ int main(int argc, char* argv[]) {
       QStringLiteral("korvex"), PressSetup{QString::fromLocal8Bit(argv[1]),
                                            QString::fromLocal8Bit(argv[2]), &standardConsole()});
   page->show();
+  MyHomePage* window = page.get();
   auto* run = page->findChild<QAbstractButton*>(QStringLiteral("runButton"));
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -34,15 +35,12 @@ int main(int argc, char* argv[]) {
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got <= 0) {
       input.setEnabled(false);
-      page->close();
+      window->close();
       return;
     }
     for (ssize_t i = 0; i < got; ++i) {
       if (buffer[i] == '\n') run->click();
     }
   });
-  const int status = QApplication::exec();
-  page.reset();  // as the program ends: see app/main.cpp
-  standardConsole().finish();
-  return status;
+  return runUntilClosed(std::move(page));
 }

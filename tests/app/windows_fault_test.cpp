@@ -171,15 +171,15 @@ void WindowsFaultTest::aDriveThatDoesNotExistEndsTheRun() {
   QCOMPARE(saving.out.report(), report);
 }
 
-// korvex shows UTF-8 in the console while it runs, and gives the console the code page it had
-// when it ends: the console is the shell's too (a Command Prompt). A console of korvex's own is
-// titled "korvex", and Qt's own warnings stay out of it unless asked for. console_probe checks
-// each in a console of its own.
+// korvex writes to a console in UTF-16 and leaves its code page alone, which it shares with the
+// shell (a Command Prompt), also when korvex is killed. A console of korvex's own is titled
+// "korvex", and Qt's own warnings stay out of it unless asked for. console_probe checks each
+// in a console of its own.
 void WindowsFaultTest::theConsoleIsLeftAsItWasAndTitled_data() {
   QTest::addColumn<QString>("check");
   QTest::addColumn<QString>("forceStderr");  // QT_FORCE_STDERR_LOGGING, or empty
   QTest::addColumn<bool>("warningOnStderr");
-  QTest::newRow("the code page given back") << QString() << QString() << false;
+  QTest::newRow("the text shown, the code page kept") << QString() << QString() << false;
   QTest::newRow("titled korvex") << QStringLiteral("title") << QString() << false;
   QTest::newRow("Qt's warnings to the debugger") << QStringLiteral("warn") << QString() << false;
   QTest::newRow("Qt's warnings on request") << QStringLiteral("warn") << QStringLiteral("1") << true;

@@ -101,7 +101,9 @@ echo "killed during a save: no temporary file left, the earlier output whole"
 
 
 # Ctrl+C during a save (wine passes a SIGINT on as one) ends korvex as the window's close does:
-# the save finishes, and korvex ends with status 0.
+# the save finishes, and korvex ends as interrupted (STATUS_CONTROL_C_EXIT, 0xC000013A, whose
+# low byte wine gives as the status).
+interrupted=$((0xC000013A & 0xFF))
 rm -f "$output"
 start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
 press
@@ -109,10 +111,28 @@ wait_for 120 saving || fail "no save of the large export seen"
 kill -INT "$korvex_pid"
 status=0
 wait "$korvex_pid" || status=$?
-[ "$status" -eq 0 ] || fail "Ctrl+C ended korvex.exe with status $status"
+[ "$status" -eq "$interrupted" ] || fail "Ctrl+C ended korvex.exe with status $status"
 ! saving || fail "a temporary file stays beside the output after Ctrl+C"
 [ "$(stat -c %s "$output")" -eq 130000561 ] || fail "Ctrl+C cut the save short"
-echo "Ctrl+C during a save: the save finished, status 0"
+echo "Ctrl+C during a save: the save finished, status $status"
+
+# A second Ctrl+C ends korvex at once: the save is cut short, the earlier output stays whole,
+# and the system removes the temporary file.
+echo "the earlier output" > "$output"
+cp "$output" "$earlier"
+start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
+press
+wait_for 120 saving || fail "no save of the large export seen"
+kill -INT "$korvex_pid"
+sleep 0.5  # two signals at once would be one
+kill -INT "$korvex_pid"
+status=0
+wait "$korvex_pid" || status=$?
+"$wineserver" -w
+[ "$status" -eq "$interrupted" ] || fail "a second Ctrl+C ended korvex.exe with status $status"
+! saving || fail "a temporary file stays beside the output after a second Ctrl+C"
+cmp "$output" "$earlier" || fail "the earlier output changed after a second Ctrl+C"
+echo "a second Ctrl+C: ended at once, the earlier output whole, no temporary file"
 
 # Killed while the save waits for an output that another program holds (a spreadsheet): the
 # temporary file is unmarked for deletion only for each rename call, so none stays.

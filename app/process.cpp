@@ -1,0 +1,226 @@
+#include "app/process.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <atomic>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSocketNotifier>
+
+#include "app/console.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX  // MinGW's C++ library defines it already
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+
+#include <string>
+
+#include <QString>
+#include <QtGlobal>
+#else
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// Writes `text` to the console behind `fd` as UTF-16, which a console shows whatever its code
+// page. Returns false where `fd` is no console.
+bool writeConsole(int fd, std::string_view text) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+  const std::u16string wide =
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+  std::u16string_view rest = wide;
+  while (!rest.empty()) {
+    // A console takes a few thousand units at a time, each piece ending between characters.
+    std::size_t units = std::min<std::size_t>(rest.size(), 8192);
+    if (units < rest.size() && QChar::isHighSurrogate(rest[units - 1])) --units;
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, rest.data(), static_cast<DWORD>(units), &written, nullptr)) {
+      throw std::system_error(static_cast<int>(GetLastError()), std::system_category());
+    }
+    rest.remove_prefix(written);
+  }
+  return true;
+}
+#endif
+
+// Writes all of `text` to file descriptor `fd` with no buffer in between, so that no failed
+// piece stays behind to spoil the next write. Throws std::system_error.
+void writeAll(int fd, std::string_view text) {
+#ifdef _WIN32
+  if (writeConsole(fd, text)) return;
+#endif
+  while (!text.empty()) {
+#ifdef _WIN32
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(text.size(), 1u << 30));
+    const int written = _write(fd, text.data(), chunk);
+#else
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A stream left non-blocking by whoever started the program: wait until it takes more.
+      pollfd writable{fd, POLLOUT, 0};
+      poll(&writable, 1, -1);
+      continue;
+    }
+#endif
+    if (written < 0) throw std::system_error(errno, std::generic_category());
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The first interrupt: its signal, or its console event + 1; 0 before one came.
+std::atomic<int> interruptedBy = 0;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "an interrupt is taken in a signal handler");
+
+// Returns whether `how` is the first interrupt, and then has the console drop what it has not
+// printed. Safe in a signal handler.
+bool takeFirstInterrupt(int how) {
+  int none = 0;
+  if (!interruptedBy.compare_exchange_strong(none, how)) return false;
+  standardConsole().interrupt();
+  return true;
+}
+
+#ifdef _WIN32
+std::mutex runningMutex;
+QCoreApplication* running = nullptr;  // the event loop to quit; null outside runUntilClosed
+HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // set when korvex is done
+
+// Windows calls this on a thread of its own for each event, and would otherwise end the
+// process at once, cutting a save short. The first closes the window; a second ends korvex at
+// once, and the temporary file of a save cut short, marked for deletion, goes with it.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (!takeFirstInterrupt(static_cast<int>(event) + 1)) {
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  }
+  {
+    const std::lock_guard lock(runningMutex);
+    if (running != nullptr) {
+      QMetaObject::invokeMethod(running, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+  }
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  // After a close, logoff or shutdown Windows ends the process when this returns, and gives
+  // it 5 s at the most: korvex has that long to finish.
+  WaitForSingleObject(finished, 4'500);
+  return TRUE;
+}
+#else
+// The write end wakes the event loop for the first interrupt, which a signal handler may not
+// do itself; the read end is the event loop's (runUntilClosed).
+int wakeRead = -1;
+int wakeWrite = -1;
+
+// The first interrupt closes the window; a second ends korvex at once by its signal, as it
+// would have ended without korvex's say. Only calls that are safe in a signal handler.
+void onInterrupt(int signal) {
+  const int saved = errno;
+  if (takeFirstInterrupt(signal)) {
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t written = write(wakeWrite, &wake, 1);
+  } else {
+    ::signal(signal, SIG_DFL);
+    raise(signal);  // taken once the handler returns
+  }
+  errno = saved;
+}
+#endif
+
+}  // namespace
+
+Console& standardConsole() {
+  static Console console([](std::string_view text) { writeAll(1, text); },
+                         [](std::string_view text) { writeAll(2, text); });
+  return console;
+}
+
+void prepareProcess() {
+#ifdef _WIN32
+  // The report is the same bytes as on Linux: no CR before each LF.
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+  // A console made for korvex alone (a double-click, the Start menu) bears its name, not the
+  // path of korvex.exe; one that a shell shares keeps the shell's title.
+  DWORD attached[2];
+  if (GetConsoleProcessList(attached, 2) == 1) SetConsoleTitleW(L"korvex");
+  // Qt's own warnings go to the debugger, as they do for a program without a console, not
+  // among the tables and error lines; QT_FORCE_STDERR_LOGGING=1 brings them back, as it does
+  // anywhere.
+  if (!qEnvironmentVariableIsSet("QT_FORCE_STDERR_LOGGING")) {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
+                              const QString& message) {
+      const QString line = qFormatLogMessage(type, context, message) + u'\n';
+      OutputDebugStringW(reinterpret_cast<const wchar_t*>(line.utf16()));
+    });
+  }
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
+  for (int fd = 0; fd <= 2; ++fd) {
+    // open() takes the lowest free descriptor: the closed one.
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
+  }
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  // A writer that opens the input while its read lease is held (input.cpp) breaks the lease,
+  // and the system tells with SIGIO, which would end the program.
+  signal(SIGIO, SIG_IGN);
+  standardConsole();  // made before a signal handler may need it
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead = wake[0];
+    wakeWrite = wake[1];
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  }  // else an interrupt ends korvex at once, as by default
+#endif
+}
+
+int runUntilClosed(std::unique_ptr<QObject> window) {
+#ifdef _WIN32
+  {
+    const std::lock_guard lock(runningMutex);
+    running = QCoreApplication::instance();
+  }
+  const int status = interruptedBy != 0 ? 0 : QCoreApplication::exec();
+  {
+    const std::lock_guard lock(runningMutex);
+    running = nullptr;
+  }
+#else
+  QSocketNotifier wake(wakeRead, QSocketNotifier::Read);
+  QObject::connect(&wake, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  const int status = QCoreApplication::exec();
+#endif
+  window.reset();
+  standardConsole().finish();
+#ifdef _WIN32
+  SetEvent(finished);
+  if (interruptedBy != 0) return static_cast<int>(STATUS_CONTROL_C_EXIT);
+#else
+  if (const int signal = interruptedBy; signal != 0) {
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+  }
+#endif
+  return status;
+}
