@@ -17,10 +17,6 @@
 #include "app/console.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX  // MinGW's C++ library defines it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
 #include <windows.h>
 

@@ -16,11 +16,9 @@
 #include "app/failure.h"
 #include "app/save.h"
 
-#ifndef NOMINMAX  // MinGW's C++ library defines it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
 
 namespace {
 
@@ -47,7 +45,7 @@ class TemporaryFile {
       const std::wstring name =
           target + L".korvex-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
           std::to_wstring(GetTickCount64() + attempt);
-      m_handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE,
+      m_handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC,
                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
       if (m_handle == INVALID_HANDLE_VALUE &&
@@ -66,6 +64,44 @@ class TemporaryFile {
   ~TemporaryFile() {
     if (!m_replaced) markForDeletion(true);
     CloseHandle(m_handle);
+  }
+
+  // Gives the file what the output at `target`, where there is one, has beside its bytes, as
+  // the system's own replace (ReplaceFileW) keeps it: its attributes (hidden, system, archive,
+  // not indexed) and its access rights (DACL), protected from the folder's or not. Where the
+  // rights cannot be kept the save is refused: the new output would take the folder's, which
+  // may let others read it.
+  void keepPropertiesOf(const std::wstring& target) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;  // no earlier output
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                         FILE_ATTRIBUTE_ARCHIVE |
+                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(m_handle, FileBasicInfo, &basic, sizeof basic)) {
+      throwSystemError();
+    }
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+      return;  // none to be read (a file system without rights): the folder's, as before
+    }
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
+                                         ? PROTECTED_DACL_SECURITY_INFORMATION
+                                         : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    if (const DWORD error =
+            SetSecurityInfo(m_handle, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+        error != ERROR_SUCCESS) {
+      throw Reason(QStringLiteral("cannot keep its permissions: ") +
+                   qt_error_string(static_cast<int>(error)));
+    }
   }
 
   void write(std::string_view piece) {
@@ -137,6 +173,7 @@ OutputFile::OutputFile(const QString& path) {
         QStringLiteral("Existing file %1 is not writable").arg(QDir::toNativeSeparators(path)));
   }
   m_file.reset(new File{target, TemporaryFile(target)});
+  m_file->temporary.keepPropertiesOf(target);
 }
 
 OutputFile::~OutputFile() = default;  // the temporary file, unless renamed, goes with its handle

@@ -8,10 +8,6 @@
 // - "warn": readies the streams and warns through Qt: the warning goes to the debugger, not to
 //   standard error, unless QT_FORCE_STDERR_LOGGING is set.
 
-#ifndef NOMINMAX  // MinGW's C++ library defines it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cwchar>

@@ -3,10 +3,6 @@
 // line naming the path as Windows users write it, the earlier output as it was, and a program
 // whose next press works.
 
-#ifndef NOMINMAX  // MinGW's C++ library defines it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <string>
@@ -14,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -63,6 +60,7 @@ class WindowsFaultTest : public QObject {
  private slots:
   void anOutputHeldOpenKeepsTheEarlierOutput();
   void anOutputHeldForAMomentIsReplacedOnceLetGo();
+  void aHiddenOutputStaysHidden();
   void anInputHeldOpenForWritingEndsTheRun();
   void anInputThatACopyIsWritingIsRefused();
   void aReadOnlyOutputKeepsTheEarlierOutput();
@@ -99,7 +97,15 @@ void WindowsFaultTest::anOutputHeldForAMomentIsReplacedOnceLetGo() {
   QVERIFY(writeFile(h.output, "earlier output"));
   HeldFile held(h.output, GENERIC_READ);
   QVERIFY(held.held());
-  std::thread scanner([&held] {
+  // Let go once the save has surely tried to replace the output, and failed: a while after its
+  // temporary file appeared, which a fixture's save renames within milliseconds.
+  std::thread scanner([&] {
+    const QDir folder(h.dir.path());
+    const QStringList temporary{QFileInfo(h.output).fileName() + QStringLiteral(".korvex-*")};
+    for (int waited = 0; waited < 10'000; waited += 10) {
+      if (!folder.entryList(temporary, QDir::Files | QDir::Hidden | QDir::System).isEmpty()) break;
+      Sleep(10);
+    }
     Sleep(500);
     held.release();
   });
@@ -108,6 +114,20 @@ void WindowsFaultTest::anOutputHeldForAMomentIsReplacedOnceLetGo() {
   QCOMPARE(h.out.errors(), std::string());
   QCOMPARE(readFile(h.output), converted);
   QCOMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file
+}
+
+// A hidden and system output stays so when a press replaces it, as the system's own replace
+// keeps it.
+void WindowsFaultTest::aHiddenOutputStaysHidden() {
+  RunHarness h;
+  QVERIFY(writeFile(h.output, "earlier output"));
+  const std::wstring output = QDir::toNativeSeparators(h.output).toStdWString();
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  QVERIFY(SetFileAttributesW(output.c_str(), kept));
+  h.run();
+  QCOMPARE(h.out.errors(), std::string());
+  QCOMPARE(readFile(h.output), converted);
+  QCOMPARE(GetFileAttributesW(output.c_str()) & kept, kept);
 }
 
 void WindowsFaultTest::anInputHeldOpenForWritingEndsTheRun() {

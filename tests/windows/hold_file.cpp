@@ -1,10 +1,6 @@
 // Holds a file open as another program would (a spreadsheet), sharing nothing, for a while:
 // hold_file PATH MILLISECONDS. Prints "held" once it holds the file; exits 1 where it cannot.
 
-#ifndef NOMINMAX  // MinGW's C++ library defines it already
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
