@@ -1,18 +1,18 @@
 #include "app/files.h"
 
+#include <filesystem>
 #include <system_error>
 
 #include <QFileInfo>
 #include <QString>
 
+#include "app/failure.h"
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
-std::filesystem::file_type fileTypeAt(const QString& path) {
-  std::error_code error;  // no file, or none to be seen: not_found or unknown, as it says
-  return std::filesystem::status(QFileInfo(path).filesystemFilePath(), error).type();
-}
+namespace {
 
 std::string_view specialFileName(std::filesystem::file_type type) {
   switch (type) {
@@ -26,6 +26,16 @@ std::string_view specialFileName(std::filesystem::file_type type) {
       return "a socket";
     default:
       return {};
+  }
+}
+
+}  // namespace
+
+void refuseSpecialFile(const QString& path) {
+  std::error_code error;  // no file, or none to be seen: nothing to refuse
+  const auto type = std::filesystem::status(QFileInfo(path).filesystemFilePath(), error).type();
+  if (const std::string_view special = specialFileName(type); !special.empty()) {
+    throw Reason(notRegularFile(special));
   }
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 // The kinds of file a press meets, and how a line names them.
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 class QString;
 
-/// Returns the type of the file at `path`, following links: not_found where there is none.
-std::filesystem::file_type fileTypeAt(const QString& path);
+/// Throws a Reason (app/failure.h), such as "not a regular file (a FIFO)", where the file at
+/// `path`, its links followed, is a FIFO, a device or a socket.
+void refuseSpecialFile(const QString& path);
 
-/// Returns how a line names a special file type, such as "a FIFO" or "a character device";
-/// empty for any other type. The second form takes a POSIX st_mode.
-std::string_view specialFileName(std::filesystem::file_type type);
+/// Returns how a line names the special file type of POSIX st_mode `mode`, such as "a FIFO" or
+/// "a character device".
 std::string_view specialFileName(unsigned mode);
 
 /// Returns the reason a special file is refused, such as "not a regular file (a FIFO)".

@@ -58,9 +58,7 @@ InputFile::InputFile(const QString& path) {
   if (fd < 0) {
     const int error = errno;
     // A socket cannot be opened at all (ENXIO): say what it is.
-    if (const std::string_view type = specialFileName(fileTypeAt(path)); !type.empty()) {
-      throw Reason(notRegularFile(type));
-    }
+    refuseSpecialFile(path);
     throw std::system_error(error, std::generic_category());
   }
   if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -94,9 +94,7 @@ struct OutputFile::File {
 OutputFile::OutputFile(const QString& path) {
   // A FIFO or a device at the path would be replaced by a regular file (as root, even
   // /dev/null behind a link).
-  if (const std::string_view special = specialFileName(fileTypeAt(path)); !special.empty()) {
-    throw Reason(notRegularFile(special));
-  }
+  refuseSpecialFile(path);
   m_file = std::make_unique<File>(path);
   QSaveFile& file = m_file->file;
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw Reason(file.errorString());

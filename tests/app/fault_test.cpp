@@ -22,7 +22,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include "app/presses.h"
 #include "tests/app/captured_console.h"
@@ -78,7 +77,6 @@ class RunFaultTest : public QObject {
   void closedStandardStreamsTakeNoFileOfTheProgram_data();
   void closedStandardStreamsTakeNoFileOfTheProgram();
   void aFileSizeLimitFailsTheWriteNotTheProgram();
-  void aNonBlockingConsoleGetsWholeTables();
   void theOutputKeepsItsPermissions_data();
   void theOutputKeepsItsPermissions();
   void anInputThatIsBeingWrittenIsRefused_data();
@@ -519,32 +517,6 @@ void RunFaultTest::aFileSizeLimitFailsTheWriteNotTheProgram() {
   QCOMPARE(readFile(program.output), QByteArray("earlier output"));
   QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file
   QVERIFY(program.close());
-}
-
-// Standard output left non-blocking by whoever started the program: tables are printed whole.
-void RunFaultTest::aNonBlockingConsoleGetsWholeTables() {
-  const Expected expected(largeExport(2'000));
-  Program program;
-  QVERIFY(writeFile(program.input, largeExport(2'000)));
-  const int reader = program.consoleOnFifo();
-  QVERIFY(reader >= 0);
-  program.process.setChildProcessModifier(
-      [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); });
-  QVERIFY(program.start());
-  program.press();
-  program.press();
-  QByteArray printed;
-  QTRY_VERIFY_WITH_TIMEOUT(
-      [&] {
-        QThread::msleep(20);  // a slow reader: the pipe fills up between reads
-        drain(reader, printed);
-        return printed.size() >= 2 * expected.report.size();
-      }(),
-      20'000);
-  QVERIFY(printed == expected.report + expected.report);
-  close(reader);
-  QVERIFY(program.close());
-  QCOMPARE(program.errors(), QString());
 }
 
 // The new output gets the old one's permissions exactly: its ACL where it had one, and none

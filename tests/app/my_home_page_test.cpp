@@ -35,9 +35,6 @@ struct Harness {
   void press() { QTest::mouseClick(runButton(), Qt::LeftButton); }
 };
 
-const std::string expectedReport =
-    (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
-
 }  // namespace
 
 class MyHomePageTest : public QObject {
@@ -122,7 +119,7 @@ void MyHomePageTest::theButtonIsNamedAndWorksFromTheKeyboard() {
   QCOMPARE(QApplication::focusWidget(), h.runButton());
   QTRY_VERIFY2(h.page.grab().toImage() != unfocused, "the focus shows on the button");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-  QTRY_COMPARE(h.out.report(), expectedReport);
+  QTRY_COMPARE(h.out.report(), fixtureReport());
 }
 
 // On Windows the fixed paths name the system drive ("C:/home/..."), wherever korvex was
@@ -167,8 +164,8 @@ void MyHomePageTest::twoQuickPressesGiveTwoIdenticalReports() {
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
   h.press();
-  QTRY_COMPARE(h.out.report(), expectedReport + expectedReport);
-  QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
+  QTRY_COMPARE(h.out.report(), fixtureReport() + fixtureReport());
+  QTRY_COMPARE(readFile(h.output), converted);
   QTRY_COMPARE(QDir(h.dir.path()).entryList(QDir::Files).size(), 2);  // no temporary files left
   QCOMPARE(h.out.errors(), std::string());
 }
@@ -200,8 +197,8 @@ void MyHomePageTest::aFailedRunWritesNothingAndTheNextRunWorks() {
 
   QVERIFY(writeFile(h.input, fixture("export.tsv")));
   h.press();
-  QTRY_COMPARE(h.out.report(), expectedReport);
-  QTRY_COMPARE(readFile(h.output), fixture("export-converted.tsv"));
+  QTRY_COMPARE(h.out.report(), fixtureReport());
+  QTRY_COMPARE(readFile(h.output), converted);
   QCOMPARE(h.out.errorLines(), 1);
 }
 
@@ -224,7 +221,7 @@ void MyHomePageTest::aFailedSaveStillPrintsTheReport() {
   MyHomePage page(QStringLiteral("title"), PressSetup{h.input, output, h.out.console()});
   QTest::mouseClick(page.findChild<QAbstractButton*>(QStringLiteral("runButton")), Qt::LeftButton);
 
-  QTRY_COMPARE(h.out.report(), expectedReport);
+  QTRY_COMPARE(h.out.report(), fixtureReport());
   QTRY_COMPARE(h.out.errorLines(), 1);
   QVERIFY2(QString::fromStdString(h.out.errors())
                .startsWith(QStringLiteral("korvex: cannot write file \"%1\": ")

@@ -51,18 +51,13 @@ bool putAt(const QString& from, const QString& path) {
   return put;
 }
 
-// An export whose data rows all need no patching: its conversion keeps no row.
-const QByteArray noRows =
-    "ids\tqel_ce_kassaenentree_covidscherm_klantklant\t"
-    "qel_ce_kassaenentree_covidscherm_medewerker\t"
-    "qel_ce_kassaenentree_covidscherm_typescherm\t\n";
-
 }  // namespace
 
 class PressesTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void aBlockedConsoleHoldsUpNoPress_data();
   void aBlockedConsoleHoldsUpNoPress();
   void everyPressIsAnsweredOnceInPressOrder_data();
   void everyPressIsAnsweredOnceInPressOrder();
@@ -77,8 +72,16 @@ class PressesTest : public QObject {
 };
 
 // Standard output on a pipe that nobody reads yet: later presses still convert and save at
-// once, and the reports come whole and in order once the reader reads.
+// once, and the reports come whole and in order once the reader reads, also where the caller
+// left the pipe non-blocking.
+void PressesTest::aBlockedConsoleHoldsUpNoPress_data() {
+  QTest::addColumn<bool>("nonBlocking");
+  QTest::newRow("blocking") << false;
+  QTest::newRow("left non-blocking by the caller") << true;
+}
+
 void PressesTest::aBlockedConsoleHoldsUpNoPress() {
+  QFETCH(bool, nonBlocking);
   const Expected expected(largeExport(2'000));
   const QByteArray& report = expected.report;
   QVERIFY(report.size() > 300'000);  // far more than a pipe holds
@@ -87,6 +90,10 @@ void PressesTest::aBlockedConsoleHoldsUpNoPress() {
 
   const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
+  if (nonBlocking) {
+    program.process.setChildProcessModifier(
+        [] { fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK); });
+  }
   QVERIFY(program.start());
 
   program.press();

@@ -17,19 +17,12 @@
 #include "tests/app/files.h"
 #include "tests/app/run_harness.h"
 
-inline const QByteArray converted = fixture("export-converted.tsv");
-
 /// The fixture with `rows` more data rows: a report of about 200 bytes and an output of about
 /// 60 bytes per row.
 inline QByteArray largeExport(int rows) {
   QByteArray text = fixture("export.tsv");
   for (int i = 0; i < rows; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
   return text;
-}
-
-/// The report of the fixture: a line feed, the table and a line feed.
-inline std::string fixtureReport() {
-  return (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
 }
 
 inline std::string repeated(const std::string& text, int times) {
@@ -134,9 +127,4 @@ inline void drain(int fd, QByteArray& to) {
   char buffer[65536];
   ssize_t got = 0;
   while ((got = read(fd, buffer, sizeof buffer)) > 0) to.append(buffer, got);
-}
-
-/// Whether `text` is `count` lines, each "korvex: " and `line`.
-inline bool isErrorLines(const QString& text, const QString& line, int count) {
-  return text == QStringLiteral("korvex: %1\n").arg(line).repeated(count);
 }

@@ -23,8 +23,7 @@
 
 namespace {
 
-const QByteArray converted = fixture("export-converted.tsv");
-const std::string report = (QByteArray("\n") + fixture("export-report.txt") + '\n').toStdString();
+const std::string report = fixtureReport();
 
 // Opens `path` as another program would, sharing nothing with anyone unless `share` says,
 // until destroyed.
@@ -46,10 +45,7 @@ class HeldFile {
 };
 
 bool isLineFor(const std::string& errors, const char* what, const QString& path) {
-  const QString start = QStringLiteral("korvex: %1 file \"%2\": ")
-                            .arg(QLatin1String(what), QDir::toNativeSeparators(path));
-  const QString text = QString::fromStdString(errors);
-  return text.startsWith(start) && text.count('\n') == 1 && text.size() > start.size() + 1;
+  return isLineFor(QString::fromStdString(errors), QLatin1String(what), path);
 }
 
 }  // namespace
