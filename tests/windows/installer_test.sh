@@ -2,9 +2,10 @@
 # The installer under wine, silently (/S), in a fresh prefix: per machine (/AllUsers) into
 # Program Files with one Start shortcut, the licences and a full Uninstall entry; the installed
 # program saves and prints one press as on Linux; installed again over itself, as an upgrade
-# is, it leaves one entry; then per user (/CurrentUser) into the user's Programs folder. Each
-# uninstaller, run by the entry's quiet uninstall command, leaves no file, shortcut or registry
-# key of korvex's.
+# is, it leaves one entry; installed again and uninstalled while it runs, each refuses with a
+# non-zero status and changes nothing; then per user (/CurrentUser) into the user's Programs
+# folder; then into a folder of /D=, per user and per machine. Each uninstaller, run by the
+# entry's quiet uninstall command, leaves no file, shortcut or registry key of korvex's.
 # usage: installer_test.sh INSTALLER TEST_DATA
 set -euo pipefail
 installer=$1
@@ -24,10 +25,14 @@ entry() {
   fi
 }
 
-# install MODE: installs in MODE (AllUsers or CurrentUser) and waits for korvex.exe.
+# install MODE [FOLDER]: installs in MODE (AllUsers or CurrentUser), into FOLDER (/D=) where
+# given, and waits for korvex.exe.
 install() {
-  "$wine" "$installer" /S "/$1" < /dev/null > /dev/null 2>&1
-  wait_for 60 bash -c "find '$drive' -path '*korvex/bin/korvex.exe' | grep -q ." || fail "nothing installed ($1)"
+  "$wine" "$installer" /S "/$1" ${2:+"/D=$2"} < /dev/null > /dev/null 2>&1
+  local folder='*korvex'
+  [ -z "${2:-}" ] || folder=$drive/$(sed 's|^C:\\||; s|\\|/|g' <<< "$2")
+  wait_for 60 bash -c "find '$drive' -path '$folder/bin/korvex.exe' | grep -q ." \
+    || fail "nothing installed ($1 ${2:-})"
 }
 # check_entry HIVE FOLDER: the Uninstall entry in HIVE names FOLDER, its size and a quiet
 # uninstall command; the folder holds the licences; one shortcut in Start.
@@ -82,4 +87,32 @@ uninstall HKLM
 install CurrentUser
 check_entry HKCU "C:\\users\\$(id -un)\\AppData\\Local\\Programs\\korvex"
 [ -z "$(entry HKLM)" ] || fail "a machine-wide entry for a per-user install"
+
+# Installed over, and uninstalled under, a korvex that runs: both refuse, status 2, and leave
+# the program, its entry and its shortcut as they were. The uninstaller is run in place (_?=),
+# as the quiet uninstall command runs a copy of it, whose status nobody waits for.
+user_home="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\korvex"
+state() { find "$home" -printf '%p %s %T@\n' | sort; entry HKCU; shortcuts; }
+start_korvex "$user_home\\bin\\korvex.exe" /dev/null "$work/stderr"
+before=$(state)
+status=0
+"$wine" "$installer" /S /CurrentUser < /dev/null > /dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "the installer over a running korvex ended with status $status"
+[ "$(state)" == "$before" ] || fail "the installer over a running korvex changed what was installed"
+status=0
+"$wine" "$user_home\\Uninstall.exe" /CurrentUser /S "_?=$user_home" < /dev/null > /dev/null 2>&1 \
+  || status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller under a running korvex ended with status $status"
+[ "$(state)" == "$before" ] || fail "the uninstaller under a running korvex removed something"
+close_korvex
+echo "installed over and uninstalled under a running korvex: status 2, nothing changed"
+
 uninstall HKCU
+
+# /D= chooses the folder, per user and per machine.
+install CurrentUser 'C:\CustomPlace\kx'
+check_entry HKCU 'C:\CustomPlace\kx'
+uninstall HKCU
+install AllUsers 'C:\CustomPlace\kx'
+check_entry HKLM 'C:\CustomPlace\kx'
+uninstall HKLM
