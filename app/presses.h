@@ -24,9 +24,9 @@ struct PressSetup {
 /// is under way; then it waits, with every other press made meanwhile, for the next read,
 /// which starts when the one under way ends and answers them all. A read converts the input
 /// as it reads it and saves the output as it goes (Export::convert); its export goes to the
-/// console, once for each press the read answers, each with its save's line where the save
-/// failed. Nothing here touches the file system, so a file system that stops answering holds
-/// up a read, never the window.
+/// console once, with the number of presses the read answers, and its table is printed for
+/// each, followed by its save's line where the save failed. Nothing here touches the file
+/// system, so a file system that stops answering holds up a read, never the window.
 class Presses : public QObject {
  public:
   explicit Presses(PressSetup setup, QObject* parent = nullptr);

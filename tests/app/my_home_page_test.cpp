@@ -19,7 +19,31 @@
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
+#endif
+
 namespace {
+
+// Returns how many threads this process has.
+int threadCount() {
+#ifdef _WIN32
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 thread{};
+  thread.dwSize = sizeof thread;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread)) {
+    if (thread.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+#else
+  return static_cast<int>(
+      QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+#endif
+}
 
 // A page whose runs read and write in a fresh directory and print into strings.
 struct Harness {
@@ -244,11 +268,10 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
   QCOMPARE(h.out.report(), std::string());
 }
 
-// A read whose presses are gone ends on its own thread and tells nobody. There is no event to
-// wait for: the event loop runs for a while, as the read ends, and nothing may be printed. The
-// export is large, so that the presses are gone before the read has converted it: a read that
-// had opened the input by then has finished its save (the output is whole, or not there), and
-// prints nothing.
+// A read whose presses are gone ends on its own thread and tells nobody: once its thread has
+// ended, nothing may have been printed. The export is large, so that the presses are gone
+// before the read has converted it: a read that had opened the input by then has finished its
+// save (the output is whole, or not there), and prints nothing.
 void MyHomePageTest::aReadWhosePressesAreGoneIsAbandoned() {
   QByteArray text = fixture("export.tsv");
   for (int i = 0; i < 300'000; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
@@ -262,10 +285,11 @@ void MyHomePageTest::aReadWhosePressesAreGoneIsAbandoned() {
   }
   Harness h;
   QVERIFY(writeFile(h.input, text));
+  const int threads = threadCount();
   auto presses = std::make_unique<Presses>(h.page.presses().setup());
   presses->press();
   presses.reset();
-  QTest::qWait(300);
+  QTRY_COMPARE(threadCount(), threads);  // the read's thread has ended
   h.out.console()->finish();
   QCOMPARE(h.out.report(), std::string());
   QVERIFY(!QFile::exists(h.output) || readFile(h.output) == whole);

@@ -32,6 +32,13 @@ long systemCallOf(qint64 pid, qint64 tid) {
   return number ? value : -1;
 }
 
+// Returns how many threads process `pid` has.
+qsizetype threadsOf(qint64 pid) {
+  return QDir(QStringLiteral("/proc/%1/task").arg(pid))
+      .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+      .size();
+}
+
 // Returns the peak resident memory of process `pid` in bytes (VmHWM).
 qint64 peakMemory(qint64 pid) {
   for (const QByteArray& line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
@@ -265,11 +272,14 @@ void PressesTest::aReadAbandonedBeforeTheOpenNeverSaves() {
   program.press();
   QTRY_COMPARE(program.opens(), 2);
   program.process.closeWriteChannel();  // the window closes; the console waits for its reader
-  QTest::qWait(300);
-  QVERIFY(program.process.state() == QProcess::Running);
+  // The window is gone once its thread waits for the console (a futex), not for events; the
+  // abandoned read is still held in its open.
+  const qint64 pid = program.process.processId();
+  QTRY_COMPARE(systemCallOf(pid, pid), long{SYS_futex});
+  const qsizetype threads = threadsOf(pid);
   QVERIFY(QFile::remove(program.hold));  // the open answers
-  // No event tells that the abandoned read has ended: it had a second to save.
-  QTest::qWait(1'000);
+  QTRY_COMPARE(threadsOf(pid), threads - 1);  // the abandoned read has ended
+  QVERIFY(program.process.state() == QProcess::Running);
   QVERIFY(!QFile::exists(program.output));
 
   QByteArray printed;
@@ -342,8 +352,10 @@ void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
   QVERIFY(reader >= 0);
   program.onSlowFileSystem(pressing == Pressing::switchedExports ? 3'000 : 0);
   QVERIFY(program.start());
-  QTest::qWait(300);
-  const qint64 atStart = peakMemory(program.process.processId());
+  const qint64 pid = program.process.processId();
+  // Started once the window's thread waits for events (in poll).
+  QTRY_VERIFY(QList<long>({SYS_poll, SYS_ppoll}).contains(systemCallOf(pid, pid)));
+  const qint64 atStart = peakMemory(pid);
 
   const int presses = 16;
   program.press();
