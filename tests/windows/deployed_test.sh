@@ -117,7 +117,11 @@ wait "$korvex_pid" || status=$?
 echo "Ctrl+C during a save: the save finished, status $status"
 
 # A second Ctrl+C ends korvex at once: the save is cut short, the earlier output stays whole,
-# and the system removes the temporary file.
+# and the system removes the temporary file. The export is four times larger, so that its save
+# surely outlasts the moment between the two.
+{ cat "$data/export.tsv"
+  awk 'BEGIN { for (i = 0; i < 8000000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
+} > "$input"
 echo "the earlier output" > "$output"
 cp "$output" "$earlier"
 start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
