@@ -35,7 +35,10 @@ start_korvex() {
   korvex_pid=$!
   korvex_window=""
   find_window() { korvex_window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); [ -n "$korvex_window" ]; }
-  wait_for 60 find_window || fail "no window titled \"$title\" within 60 s"
+  wait_for 60 find_window || fail "no window titled \"$title\" within 60 s; korvex.exe \
+$(kill -0 "$korvex_pid" 2>/dev/null && echo runs || echo ended); windows shown: \
+$(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' ';'); its \
+standard error: $(tail -c 500 "$3" 2>/dev/null)"
 }
 
 # press: presses Run as a user at the keyboard would: Tab to the button, then Space.
