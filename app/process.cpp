@@ -3,9 +3,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
-#include <mutex>
+#include <cerrno>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -20,6 +20,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 
 #include <QString>
@@ -203,8 +204,11 @@ int runUntilClosed(std::unique_ptr<QObject> window) {
     running = nullptr;
   }
 #else
-  QSocketNotifier wake(wakeRead, QSocketNotifier::Read);
-  QObject::connect(&wake, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  std::unique_ptr<QSocketNotifier> wake;  // none where prepareProcess had no pipe for it
+  if (wakeRead >= 0) {
+    wake = std::make_unique<QSocketNotifier>(wakeRead, QSocketNotifier::Read);
+    QObject::connect(wake.get(), &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  }
   const int status = QCoreApplication::exec();
 #endif
   window.reset();
