@@ -155,6 +155,28 @@ class TemporaryFile {
   bool m_replaced = false;
 };
 
+// Returns the path of the file that `path` names, its links followed, or `path` where there is
+// no file to open: a link at the output path keeps naming the file that replaces the one it
+// named, as on Linux.
+std::wstring finalPath(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring named(MAX_PATH, L'\0');
+  DWORD length = 0;
+  for (;;) {
+    length = GetFinalPathNameByHandleW(file, named.data(), static_cast<DWORD>(named.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length < named.size()) break;
+    named.resize(length);  // the size it needs, its terminating null included
+  }
+  CloseHandle(file);
+  if (length == 0) return path;
+  named.resize(length);
+  return named;
+}
+
 }  // namespace
 
 struct OutputFile::File {
@@ -163,7 +185,8 @@ struct OutputFile::File {
 };
 
 OutputFile::OutputFile(const QString& path) {
-  std::wstring target = nativePath(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+  const std::wstring target =
+      finalPath(nativePath(QDir::cleanPath(QDir::current().absoluteFilePath(path))));
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     throw Reason(QStringLiteral("is a directory"));

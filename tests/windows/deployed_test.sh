@@ -76,6 +76,20 @@ pressed() {
 pressed 1 export
 pressed 1 wide-export
 pressed 2 export
+
+# A link at the output path (wine shows a unix link as the file it names): the file it names is
+# replaced and the link kept, as on Linux.
+named=$downloads/kept-output.tsv
+rm -f "$output"
+echo "the earlier output" > "$named"
+ln -s kept-output.tsv "$output"
+press
+wait_for 60 cmp -s "$named" "$data/export-converted.tsv" \
+  || fail "the file that a link at the output path names was not replaced"
+[ -L "$output" ] || fail "the link at the output path was replaced by a file"
+rm "$output"
+mv "$named" "$output"
+echo "a link at the output path: the file it names replaced, the link kept"
 [ "$(grep -c '^korvex: ' "$err")" -eq 1 ] || fail "unexpected error lines: $(cat "$err")"
 
 close_korvex
