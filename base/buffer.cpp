@@ -14,7 +14,8 @@ namespace base {
 // of its own where the system has them, one fault per 2 MiB rather than 512. Typical export,
 // 3,000 x 120 (korvex_bench_run, 11 runs alternating, median): 17.4 ms with the buffers of
 // plain pages, 9.1 ms with huge pages, against 8.1 ms for the run that read the whole export
-// into one block. A buffer then takes at least 2 MiB: a press holds six at most.
+// into one block. A buffer then takes at least 2 MiB: a press holds four at once at most (its
+// table's two readers and two writers; its first pass's two readers go before).
 Buffer allocateBuffer(std::size_t& size) {
   void* data = nullptr;
 #ifdef __linux__
