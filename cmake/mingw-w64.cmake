@@ -12,6 +12,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# What Debian has no Windows build of: GoogleTest, built from the source its package installs
+# along with the tests; utfcpp, whose headers serve any target, found through the host's package.
+set(KORVEX_GTEST_SOURCE /usr/src/googletest)
+set(utf8cpp_DIR /usr/lib/x86_64-linux-gnu/cmake/utf8cpp)
+
 # The C++ runtime stays a DLL (libstdc++-6.dll, libwinpthread-1.dll), the one the Qt DLLs use:
 # one runtime for korvex and Qt, deployed beside korvex.exe, found through WINEPATH by the tests.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -20,7 +20,7 @@ jobs=${JOBS:-2}
 # read by the ico image-format plugin. Everything else costs build time and DLLs to ship.
 features_off=(
   network sql dbus printsupport concurrent xml  # modules korvex does not use
-  opengl vulkan                                 # the window is painted by the raster engine
+  vulkan                                        # the window is painted by the raster engine
   direct2d directwrite                          # GDI fonts; no second platform plugin to build
   icu                                           # Qt's own Unicode tables suffice
   freetype fontconfig                           # Windows renders fonts itself
@@ -33,6 +33,8 @@ features_off=(
 options=(
   -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  # No OpenGL of any kind, as configure's -no-opengl: FEATURE_opengl=OFF alone would leave
+  # Windows' dynamic OpenGL (opengl-dynamic, dynamicgl) on.
   -DINPUT_opengl=no
   # Qt's own copies, not the host's: the host's libraries are Linux ones.
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
