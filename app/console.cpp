@@ -8,6 +8,7 @@
 
 #include "app/export.h"
 #include "app/failure.h"
+#include "app/second_pass.h"
 #include "report/table.h"
 
 namespace {
@@ -47,7 +48,7 @@ void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
   try {
     report::Table::requireRows(exported->rows());
   } catch (...) {
-    // No table to wait: the export is let go at once. Its save has ended (Export::convert).
+    // No table to wait: the export is let go at once. Its save has ended (convertExport).
     const std::string line = failureLine(Step::print, {}, std::current_exception());
     const std::string saveFailure = exported->saveFailure();
     for (int i = 0; i < presses; ++i) {
@@ -94,15 +95,18 @@ void Console::print(const Answer& answer) {
 }
 
 void Console::writeTable(const Export& exported, int count) {
-  // After an interrupt, the table under way stops at its next piece, and no other starts.
-  const base::TextSink report = [this](std::string_view piece) {
-    if (m_interrupted) throw Interrupted();
-    m_report(piece);
-  };
   for (int i = 0; i < count; ++i) {
+    // After an interrupt, the table under way stops at its next piece, and no other starts.
+    // The line feed before the table goes with its first piece: a table that fails before
+    // its first line prints nothing but its line.
+    bool begun = false;
+    const base::TextSink report = [&](std::string_view piece) {
+      if (m_interrupted) throw Interrupted();
+      if (!std::exchange(begun, true)) m_report("\n");
+      m_report(piece);
+    };
     try {
-      report("\n");
-      exported.writeTable(report);
+      ::writeTable(exported, report);
       report("\n");
     } catch (const Interrupted&) {
       ++m_dropped;

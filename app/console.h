@@ -9,7 +9,7 @@
 #include "app/stage.h"
 #include "base/rows.h"
 
-class Export;
+struct Export;
 
 /// Prints tables and error lines on a thread of its own, one at a time, whole, and in the
 /// order they came, so that a slow or blocked reader never holds up the window and an error
@@ -18,7 +18,7 @@ class Export;
 ///
 /// Memory stays bounded whatever the reader does: the tables that wait are all printed from
 /// the newest export they were given, so one export waits here at the most, beside the one
-/// being printed; an export holds its open input and its table's measures, no row. Each table
+/// being printed; an export holds its table's measures and its input's checksums, no row and no file. Each table
 /// or line keeps its place among the others.
 class Console {
  public:
@@ -58,6 +58,7 @@ class Console {
   };
   // What waits for the console, in order. Neighbours alike are one answer of a larger count.
   struct Slot {
+    static constexpr const char* threadName = "korvex console";
     std::deque<Answer> answers;
     std::shared_ptr<const Export> newestTable;  // what every waiting table prints
 

@@ -6,23 +6,51 @@
 #include <QDir>
 #include <QString>
 
+#include "base/source_sums.h"
+
 Reason::Reason(const QString& text) : std::runtime_error(text.toStdString()) {}
 
-std::string failureLine(Step step, const QString& path, const std::exception_ptr& error) {
+namespace {
+
+// An error as the line needs it: its kind, its words, and whether they say where they arose.
+struct Decoded {
+  Failure failure;
   std::string reason;
+  bool standsAlone = false;
+};
+
+Decoded decode(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::bad_alloc&) {
-    reason = "not enough memory";
+    return {Failure::other, "not enough memory"};
   } catch (const std::system_error& e) {
-    reason = e.what();
+    return {Failure::toRead, e.what()};
   } catch (const Reason& e) {
-    reason = e.what();
-  } catch (const std::exception& e) {  // the core's own, which says where it arose
-    return "korvex: " + std::string(e.what()) + '\n';
+    return {Failure::toRead, e.what()};
+  } catch (const base::SourceChanged& e) {
+    return {Failure::toRead, e.what()};
+  } catch (const std::runtime_error& e) {  // invalid UTF-8, a missing column
+    return {Failure::ofTheExport, e.what(), true};
+  } catch (const std::out_of_range& e) {  // a data row too short
+    return {Failure::ofTheExport, e.what(), true};
+  } catch (const std::exception& e) {  // the core's other words: an empty table
+    return {Failure::other, e.what(), true};
   } catch (...) {
-    reason = "unknown error";
+    return {Failure::other, "unknown error"};
   }
+}
+
+}  // namespace
+
+Failure failureOf(const std::exception_ptr& error) { return decode(error).failure; }
+
+std::string failureLine(Step step, const QString& path, const std::exception_ptr& error) {
+  Decoded decoded = decode(error);
+  if (decoded.failure == Failure::ofTheExport && step == Step::print) {
+    decoded = {Failure::toRead, base::SourceChanged().what()};
+  }
+  if (decoded.standsAlone) return "korvex: " + decoded.reason + '\n';
   std::string line = "korvex: ";
   if (step == Step::print) {
     line += "cannot print the report";
@@ -31,5 +59,5 @@ std::string failureLine(Step step, const QString& path, const std::exception_ptr
     line += std::string("cannot ") + verbs[static_cast<int>(step)] + " file \"" +
             QDir::toNativeSeparators(path).toStdString() + '"';
   }
-  return line + ": " + reason + '\n';
+  return line + ": " + decoded.reason + '\n';
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The one place that words a failure for the user.
+// The one place that tells failures apart and words them for the user.
 
 #include <exception>
 #include <stdexcept>
@@ -11,14 +11,26 @@ class QString;
 enum class Step { open, read, convert, write, print };
 
 /// Why a step failed, in the system's words or the program's, without the step and its file:
-/// the line adds them. (A std::system_error or a std::bad_alloc is a reason too.)
+/// the line adds them. (A std::system_error, a base::SourceChanged or a std::bad_alloc is a
+/// reason too.)
 struct Reason : std::runtime_error {
   using std::runtime_error::runtime_error;
   explicit Reason(const QString& text);
 };
 
+/// What kind of failure an error is.
+enum class Failure {
+  toRead,       ///< the file could not be read, or changed: the system's error, a Reason
+  ofTheExport,  ///< a fault of the export that the core found (its text, a column, a row)
+  other,        ///< anything else: no memory, a fault of the program
+};
+
+/// Returns the kind of `error`.
+Failure failureOf(const std::exception_ptr& error);
+
 /// Returns the line for `error`, which ended `step` on the file at `path`: "korvex: ", the step
 /// and its file as the platform writes the path (`cannot read file "<path>"`, `cannot print
 /// the report`), ": " and the reason, and a line feed. The core's own errors, which say where
-/// in the export they arose ("line 12: ..."), stand alone after "korvex: ".
+/// in the export they arose ("line 12: ..."), stand alone after "korvex: "; but one met while
+/// the table is printed, whose bytes the first pass found without it, means the file changed.
 std::string failureLine(Step step, const QString& path, const std::exception_ptr& error);

@@ -23,8 +23,7 @@
 #ifdef _WIN32
 // Opened shared for reading and for deletion, not for writing: another program that has the
 // file open for writing (a copy, a download, a sync client) makes the open fail, and one that
-// opens it for writing later cannot; a newer export may still be renamed over it while a
-// table waits to read it again.
+// opens it for writing later cannot.
 InputFile::InputFile(const QString& path) {
   const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
   const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -108,4 +107,11 @@ void InputFile::requireUnchanged() {
   if (m_file.size() != m_size || m_file.fileTime(QFileDevice::FileModificationTime) != m_modified) {
     throw Reason("the file changed while it was read");
   }
+}
+
+base::ReadAt readEachTime(const QString& path) {
+  return [path](std::uint64_t offset, char* to, std::size_t size) {
+    InputFile file(path);
+    return file.readAt(offset, to, size);
+  };
 }

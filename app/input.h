@@ -1,7 +1,6 @@
 #pragma once
 // The input: a regular file, read a chunk at a time.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -26,10 +25,10 @@ class InputFile {
   /// Throws a Reason when the read fails. Safe to call from several threads at once.
   std::size_t readAt(std::uint64_t offset, char* to, std::size_t size);
 
-  /// Returns readAt as a ReadAt for this file, which must outlive it, that ends at byte `end`.
-  base::ReadAt reader(std::uint64_t end = UINT64_MAX) {
-    return [this, end](std::uint64_t offset, char* to, std::size_t size) {
-      return offset >= end ? 0 : readAt(offset, to, std::min<std::uint64_t>(size, end - offset));
+  /// Returns readAt as a ReadAt for this file, which must outlive it.
+  base::ReadAt reader() {
+    return [this](std::uint64_t offset, char* to, std::size_t size) {
+      return readAt(offset, to, size);
     };
   }
 
@@ -45,3 +44,9 @@ class InputFile {
   qint64 m_size = 0;
   QDateTime m_modified;
 };
+
+/// Returns a ReadAt of the file at `path` that opens it, as InputFile does, for each read and
+/// closes it after: between reads korvex holds neither the file's name nor its space, so
+/// another program may delete it, or rename another over it, at any time. Each read throws
+/// as InputFile's constructor and readAt do.
+base::ReadAt readEachTime(const QString& path);

@@ -12,6 +12,7 @@
 #include "app/console.h"
 #include "app/export.h"
 #include "app/failure.h"
+#include "app/first_pass.h"
 #include "app/stage.h"
 
 namespace {
@@ -54,6 +55,7 @@ void Presses::startRead() {
     auto read = std::make_shared<Read>();
     read->receiver = this;
     startThread([read, setup = m_setup, presses = m_reading] {
+      nameThisThread("korvex read");
       // The presses are answered from here, under the read's lock, unless they are gone:
       // the export as soon as it is converted, while its save is still reaching the disk; a
       // failure once the read has ended.
@@ -64,7 +66,7 @@ void Presses::startRead() {
       std::string failure;
       Step step = Step::open;
       try {
-        Export::convert(
+        convertExport(
             setup.inputPath, setup.outputPath, step,
             [&read = *read] {
               const std::lock_guard lock(read.mutex);

@@ -23,7 +23,7 @@ struct PressSetup {
 /// One read at a time: a press starts a read of the input on a thread of its own, unless one
 /// is under way; then it waits, with every other press made meanwhile, for the next read,
 /// which starts when the one under way ends and answers them all. A read converts the input
-/// as it reads it and saves the output as it goes (Export::convert); its export goes to the
+/// as it reads it and saves the output as it goes (convertExport); its export goes to the
 /// console once, with the number of presses the read answers, and its table is printed for
 /// each, followed by its save's line where the save failed. Nothing here touches the file
 /// system, so a file system that stops answering holds up a read, never the window.

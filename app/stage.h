@@ -13,9 +13,14 @@
 /// thread: Resource temporarily unavailable", which the stage that asked turns into its line.
 std::thread startThread(std::function<void()> work);
 
+/// Names the calling thread `name` (15 bytes at the most) where the system keeps names, as a
+/// debugger or /proc shows it: "korvex read", "korvex console", "korvex table".
+void nameThisThread(const char* name);
+
 /// One thread that takes work from a slot and does it, one piece at a time, in the order the
 /// slot gives. What waits, and what a newer piece replaces, is the slot's business: `Slot` has
-/// `bool empty() const` and `Work take()`, and is changed only through put(). So what a stage
+/// `bool empty() const`, `Work take()` and the name of the stage's thread, `threadName`, and
+/// is changed only through put(). So what a stage
 /// holds is what it is doing and what its slot holds, whatever comes.
 template <typename Slot>
 class Stage {
@@ -34,7 +39,12 @@ class Stage {
   template <typename Change>
   void put(Change&& change) {
     const std::lock_guard lock(m_mutex);
-    if (!m_thread.joinable()) m_thread = startThread([this] { run(); });
+    if (!m_thread.joinable()) {
+      m_thread = startThread([this] {
+        nameThisThread(Slot::threadName);
+        run();
+      });
+    }
     std::forward<Change>(change)(m_slot);
     m_wake.notify_one();
   }

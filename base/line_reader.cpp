@@ -61,7 +61,11 @@ bool LineReader::fill() {
     m_buffer = std::move(grown);
     m_capacity = capacity;
   }
-  const std::size_t got = m_read(m_bufferOffset + m_end, m_buffer.get() + m_end, m_chunk);
+  // Each read ends where a chunk of the source ends, so that a reader that checks whole chunks
+  // (base/source_sums.h) reads each once.
+  const std::uint64_t at = m_bufferOffset + m_end;
+  const std::size_t wanted = m_chunk - static_cast<std::size_t>(at % m_chunk);
+  const std::size_t got = m_read(at, m_buffer.get() + m_end, wanted);
   m_end += got;
   m_sourceEnded = got == 0;
   return !m_sourceEnded;
@@ -79,8 +83,7 @@ void LineReader::rewind() {
   m_lines = 0;
 }
 
-void LineReader::restartAt(ReadAt read, std::uint64_t start) {
-  m_read = std::move(read);
+void LineReader::restartAt(std::uint64_t start) {
   m_start = m_bufferOffset = start;
   m_begin = m_scanned = m_end = 0;
   m_sourceEnded = m_linesEnded = false;

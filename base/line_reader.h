@@ -38,8 +38,8 @@ class LineReader {
   /// Starts again at the first line: without a read where the buffer still holds it.
   void rewind();
 
-  /// Starts again with the lines of `read` from byte `start` on, in the same buffer.
-  void restartAt(ReadAt read, std::uint64_t start);
+  /// Starts again with the lines from byte `start` on, in the same buffer.
+  void restartAt(std::uint64_t start);
 
   /// Returns the number of lines given since the start, or since rewind().
   std::size_t linesGiven() const { return m_lines; }

@@ -76,17 +76,19 @@ Plan convertLines(base::LineReader& lines, const KeepRow& keep, Utf8 utf8,
   return *plan;
 }
 
-void convertAgain(const Plan& plan, base::LineReader& lines, std::size_t firstLine,
-                  std::size_t rows, const KeepRow& keep) {
+std::size_t convertAgain(const Plan& plan, base::LineReader& lines, std::size_t firstLine,
+                         std::size_t rows, const KeepRow& keep) {
   base::Row fields;
   base::LineRow row;
   std::string_view text;
-  for (std::size_t line = firstLine, kept = 0; kept < rows && lines.next(text); ++line) {
+  std::size_t kept = 0;
+  for (std::size_t line = firstLine; kept < rows && lines.next(text); ++line) {
     if (plan.decide(line, text, fields, row)) {
       keep(row);
       ++kept;
     }
   }
+  return kept;
 }
 
 }  // namespace conversion

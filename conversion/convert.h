@@ -53,9 +53,10 @@ Plan convertLines(base::LineReader& lines, const KeepRow& keep, Utf8 utf8 = Utf8
 
 /// Converts lines of an export again, by the plan that convertLines returned for it, for a
 /// second pass over some of its lines: `lines` begins at line `firstLine` of the export.
-/// Passes each kept row to `keep` until `rows` rows are kept or the lines end. The lines are
-/// not checked for UTF-8 again: convertLines did. Throws as Plan::decide does.
-void convertAgain(const Plan& plan, base::LineReader& lines, std::size_t firstLine,
-                  std::size_t rows, const KeepRow& keep);
+/// Passes each kept row to `keep` until `rows` rows are kept or the lines end, and returns how
+/// many it kept. The lines are not checked for UTF-8 again: convertLines did. Throws as
+/// Plan::decide does.
+std::size_t convertAgain(const Plan& plan, base::LineReader& lines, std::size_t firstLine,
+                         std::size_t rows, const KeepRow& keep);
 
 }  // namespace conversion

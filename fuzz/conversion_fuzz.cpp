@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string printed;
     report::Table::Writer writer(table, [&printed](std::string_view piece) { printed += piece; });
     lines.rewind();
-    conversion::convertLines(lines, [&writer](const base::LineRow& row) { writer.write(row); });
+    conversion::convertLines(lines, [&writer](const base::LineRow& row) {
+      require(writer.write(row), "each measured row fits");
+    });
     writer.finish();
     require(printed == reference::formatTable(expected), "the table of the reference");
     fuzz::checkTable(printed, expected.size());

@@ -91,10 +91,11 @@ Table::Writer::Writer(const Table& table, base::TextSink out, std::size_t firstR
   m_buffer = base::allocateBuffer(size);
 }
 
-void Table::Writer::write(const base::LineRow& row) {
+bool Table::Writer::write(const base::LineRow& row) {
   char* to = m_buffer.get() + m_size;
   if (m_written > 0) *to++ = '\n';
   to = writeRow(to, row);
+  if (to == nullptr) return false;
   if (m_written == 0 && m_table.m_rows > 1) {
     *to++ = '\n';
     to = writeDivider(to);
@@ -102,6 +103,7 @@ void Table::Writer::write(const base::LineRow& row) {
   ++m_written;
   m_size = static_cast<std::size_t>(to - m_buffer.get());
   if (m_size >= m_pieceBytes) finish();
+  return true;
 }
 
 void Table::Writer::finish() {
@@ -109,26 +111,35 @@ void Table::Writer::finish() {
   m_size = 0;
 }
 
+// Each cell is checked against the measures before it is written: its column, its width and
+// the row's bytes beyond its width, so that a line never takes more than maxLineBytes of the
+// buffer, whatever the row.
 char* Table::Writer::writeRow(char* to, const base::LineRow& row) const {
+  const std::vector<Column>& columns = m_table.m_columns;
+  std::size_t extraBytes = 0;
   const auto writeCell = [&](std::size_t c, std::string_view cell, std::size_t width) {
+    if (c >= columns.size() || width > columns[c].width || width > cell.size()) return false;
+    extraBytes += cell.size() - width;
+    if (extraBytes > m_table.m_maxExtraBytes) return false;
     if (c > 0) to = std::copy_n(" | ", 3, to);
     // Padding on both sides, one of them empty: a branch on the alignment of each column in
     // turn would be mispredicted too often.
-    const Column& column = m_table.m_columns[c];
-    const std::size_t padding = column.width - width;
-    const std::size_t before = column.rightAligned && m_table.m_rows > 1 ? padding : 0;
+    const std::size_t padding = columns[c].width - width;
+    const std::size_t before = columns[c].rightAligned && m_table.m_rows > 1 ? padding : 0;
     to = fillSpaces(to, before);
     to = copyText(to, cell);
     to = fillSpaces(to, padding - before);
+    return true;
   };
+  bool fits = true;
   std::size_t written = 0;
   forEachCell(row, [&](std::size_t c, std::string_view cell, std::size_t width) {
-    writeCell(c, cell, width);
+    if (fits) fits = writeCell(c, cell, width);
     written = c + 1;
   });
   // The cells a short row lacks.
-  for (; written < m_table.m_columns.size(); ++written) writeCell(written, {}, 0);
-  return to;
+  for (; fits && written < columns.size(); ++written) fits = writeCell(written, {}, 0);
+  return fits ? to : nullptr;
 }
 
 // Dashes fill each column and the spaces around its bars, so the divider's bars stand under

@@ -42,8 +42,10 @@ class Table {
     /// no rows.
     Writer(const Table& table, base::TextSink out, std::size_t firstRow = 0,
            std::size_t bytesPerPiece = Table::pieceBytes);
-    /// Writes the line of `row`, the table's next row (after the first, the divider before it).
-    void write(const base::LineRow& row);
+    /// Writes the line of `row`, the table's next row (after the first, the divider before it),
+    /// and returns true; returns false, and writes nothing, where the row does not fit what
+    /// was measured (more cells, a wider cell, more bytes): it is not one of the table's rows.
+    [[nodiscard]] bool write(const base::LineRow& row);
     /// Passes on what is left.
     void finish();
 
@@ -52,6 +54,7 @@ class Table {
     void restartAt(std::size_t row) { m_written = row; }
 
    private:
+    // Returns the end of the row's line, or null where it does not fit.
     char* writeRow(char* to, const base::LineRow& row) const;
     char* writeDivider(char* to) const;
 

@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ make           # build
   qt6-base-dev libgl-dev               # the window (Qt 6 Widgets, Test)
   libutfcpp-dev                        # UTF-8 validation in the core
+  libxxhash-dev                        # the checksums of a second read (its header)
   googletest libgtest-dev libgmock-dev # unit tests
   acl                                  # the fault tests: an ACL on the output (setfacl)
   libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)

@@ -40,6 +40,10 @@ inline const QByteArray noRows =
     "qel_ce_kassaenentree_covidscherm_medewerker\t"
     "qel_ce_kassaenentree_covidscherm_typescherm\t\n";
 
+/// The line of a table whose input is no longer the export it was converted from.
+inline const QByteArray changedLine =
+    "korvex: cannot print the report: the file changed while it was read\n";
+
 /// Whether `errors` is `count` lines, each "korvex: " and `line`.
 inline bool isErrorLines(const QString& errors, const QString& line, int count) {
   return errors == QStringLiteral("korvex: %1\n").arg(line).repeated(count);

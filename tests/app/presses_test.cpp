@@ -170,6 +170,10 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
   }
   QVERIFY(program.start());
 
+  // A table that waits reads the input again at its turn, once the reader reads: the first
+  // table is read by then, every other one finds what the last press left, and is printed
+  // only where that is the same export.
+  const bool endsGood = presses.back() == 'T' || presses.back() == 'S';
   QByteArray expected;
   for (int i = 0; i < presses.size(); ++i) {
     QFile::remove(program.input);
@@ -177,7 +181,7 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
       case 'T':
       case 'S':
         QVERIFY(putAt(good, program.input));
-        expected += table + saveLine;
+        expected += (i == 0 || endsGood ? table : changedLine) + saveLine;
         break;
       case 'E':
         QVERIFY(putAt(empty, program.input));
@@ -205,10 +209,9 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
 
 // A press while a read is under way waits for the next read, which reads what the path then
 // holds: a newer export renamed over the input while the older one is read is saved last and
-// printed second.
+// printed second. The older one's table, read again, is no more: one line says so.
 void PressesTest::aPressDuringAReadIsAnsweredByTheNextRead() {
   const QByteArray older = largeExport(2'000);
-  const Expected olderRun(older);
   Program program;
   QVERIFY(writeFile(program.input, older));
   QVERIFY(writeFile(program.hold, {}));
@@ -221,11 +224,13 @@ void PressesTest::aPressDuringAReadIsAnsweredByTheNextRead() {
   QVERIFY(writeFile(newer, fixture("export.tsv")) && putAt(newer, program.input));
   program.press();
   QVERIFY(QFile::remove(program.hold));
-  QTRY_COMPARE(program.report(), olderRun.report.toStdString() + fixtureReport());
+  // The older export's table, read again at its turn, finds the newer one.
+  QTRY_COMPARE(program.report(), fixtureReport());
+  QCOMPARE(program.errors(), QString::fromLatin1(changedLine));
   QCOMPARE(readFile(program.output), converted);
   QCOMPARE(program.opens(), 2);
   QVERIFY(program.close());
-  QCOMPARE(program.errors(), QString());
+  QCOMPARE(program.errors(), QString::fromLatin1(changedLine));
 }
 
 // The input on a file system whose server stops answering (as NFS or sshfs do): the read

@@ -6,12 +6,13 @@
 // environment names them:
 //   KORVEX_TEST_SLOW_PATH   the path, exactly as the program names it
 //   KORVEX_TEST_SLOW_HOLD   the hold file
-//   KORVEX_TEST_SLOW_LOG    the log: a line feed for each open of the path, an "r" for each
-//                           read of it
+//   KORVEX_TEST_SLOW_LOG    the log: a line feed for each open of the path by a read, a "t"
+//                           for each by a table, an "r" for each read of it
 //   KORVEX_TEST_SLOW_READS  microseconds that each read of the file takes, of 64 KiB at most
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -63,8 +64,15 @@ Result answered(const char* path, Result result) {
   return result;
 }
 
+// The opens of the read's thread (app/presses.cpp names it), which begin a read, apart from
+// those of the table's threads, which read the input again.
+bool onTheReadsThread() {
+  char name[16] = {};
+  return prctl(PR_GET_NAME, name) == 0 && std::strcmp(name, "korvex read") == 0;
+}
+
 int opened(const char* path, int fd) {
-  if (watched(path)) record("\n");
+  if (watched(path)) record(onTheReadsThread() ? "\n" : "t");
   if (fd >= 0 && fd < 1024) isSlowFile[fd] = watched(path);
   return answered(path, fd);
 }

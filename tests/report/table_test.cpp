@@ -24,7 +24,7 @@ std::string textOf(std::size_t count, const LineAt& lineAt) {
   for (std::size_t i = 0; i < count; ++i) table.measure(lineAt(i));
   std::string text;
   Table::Writer writer(table, [&text](std::string_view piece) { text += piece; });
-  for (std::size_t i = 0; i < count; ++i) writer.write(lineAt(i));
+  for (std::size_t i = 0; i < count; ++i) EXPECT_TRUE(writer.write(lineAt(i)));
   writer.finish();
   return text;
 }

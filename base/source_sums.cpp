@@ -1,0 +1,92 @@
+#include "base/source_sums.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#define XXH_INLINE_ALL  // the header alone, on every target: no library to link or ship
+#include <xxhash.h>
+
+namespace base {
+
+namespace {
+
+// Reads up to `size` bytes of `source` from `offset` on into `to`: all of them unless the
+// source ends first. Returns how many.
+std::size_t readFully(const ReadAt& source, std::uint64_t offset, char* to, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t got = source(offset + done, to + done, size - done);
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace
+
+std::size_t SummedRead::operator()(std::uint64_t offset, char* to, std::size_t size) {
+  constexpr std::size_t chunkBytes = SourceSums::chunkBytes;
+  std::size_t given = 0;
+  while (given < size) {
+    const std::uint64_t at = offset + given;
+    if (m_sums->m_complete && at >= m_sums->m_size) break;
+    const std::uint64_t chunk = at / chunkBytes;
+    const auto within = static_cast<std::size_t>(at % chunkBytes);
+    const std::size_t wanted = std::min(size - given, chunkBytes - within);
+    const std::size_t length = readChunk(chunk, within, to + given, wanted);
+    if (length <= within) break;  // the source ends before `at`
+    given += std::min(wanted, length - within);
+    if (length < chunkBytes) break;  // the last chunk
+  }
+  return given;
+}
+
+std::size_t SummedRead::readChunk(std::uint64_t chunk, std::size_t from, char* to,
+                                  std::size_t size) {
+  constexpr std::size_t chunkBytes = SourceSums::chunkBytes;
+  const std::vector<std::uint64_t>& sums = m_sums->m_sums;
+  const bool known = chunk < sums.size();
+  if (!known && (m_recorded == nullptr || chunk > sums.size())) {
+    // Past what the first read found: it had not reached here, so this is no longer its source.
+    throw SourceChanged();
+  }
+  const std::uint64_t start = chunk * chunkBytes;
+  // A known chunk is read to its recorded length, and a longer source is not looked at.
+  const std::size_t length =
+      known && chunk + 1 == sums.size() && m_sums->m_complete
+          ? static_cast<std::size_t>(m_sums->m_size - start)
+          : chunkBytes;
+  const std::size_t within = std::min(from, length);
+  const std::size_t main = std::min(size, length - within);
+  const std::size_t rest = length - within - main;
+  if (within > 0 || rest > 0) m_scratch.resize(chunkBytes);
+
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  std::size_t got = 0;
+  // Each part is read only where the one before it was whole: a source that ends, ends once.
+  const auto part = [&](std::size_t partStart, char* into, std::size_t n) {
+    if (n == 0 || got < partStart) return;
+    const std::size_t read = readFully(m_source, start + partStart, into, n);
+    XXH3_64bits_update(&state, into, read);
+    got += read;
+  };
+  part(0, m_scratch.data(), within);
+  part(within, to, main);
+  part(within + main, m_scratch.data() + within + main, rest);
+  const std::uint64_t sum = XXH3_64bits_digest(&state);
+
+  if (known) {
+    if (got != length || sum != sums[chunk]) throw SourceChanged();
+  } else {
+    if (got > 0) m_recorded->m_sums.push_back(sum);
+    if (got < chunkBytes) {
+      m_recorded->m_complete = true;
+      m_recorded->m_size = start + got;
+    }
+  }
+  return got;
+}
+
+}  // namespace base
