@@ -108,10 +108,14 @@ void Console::writeTable(const Export& exported, int count) {
     try {
       ::writeTable(exported, report);
       report("\n");
-    } catch (const Interrupted&) {
-      ++m_dropped;
     } catch (...) {
-      writeLine(failureLine(Step::print, {}, std::current_exception()));
+      // After an interrupt, whatever stopped the table (the interrupt itself, or a stream
+      // that nothing waits for any more) is the interrupt's: counted, not worded.
+      if (m_interrupted) {
+        ++m_dropped;
+      } else {
+        writeLine(failureLine(Step::print, {}, std::current_exception()));
+      }
     }
     // Each press's answer: its table, then, where the export was not saved, the save's line.
     if (const std::string failure = exported.saveFailure(); !failure.empty()) writeLine(failure);

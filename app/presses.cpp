@@ -56,12 +56,14 @@ void Presses::startRead() {
     read->receiver = this;
     startThread([read, setup = m_setup, presses = m_reading] {
       nameThisThread("korvex read");
-      // The presses are answered from here, under the read's lock, unless they are gone:
-      // the export as soon as it is converted, while its save is still reaching the disk; a
-      // failure once the read has ended.
+      // The presses are answered from here, under the read's lock: the export as soon as it
+      // is converted, while its save is still reaching the disk; a failure once the read has
+      // ended. A read abandoned before its open answers nobody; one that saves answers its
+      // presses also once they are gone (the window closed, an interrupt): the console prints
+      // or counts their table before korvex ends.
       const auto answer = [&read = *read](const auto& print) {
         const std::lock_guard lock(read.mutex);
-        if (read.receiver) print();
+        if (read.receiver || read.saving) print();
       };
       std::string failure;
       Step step = Step::open;

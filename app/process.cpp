@@ -28,7 +28,10 @@
 #else
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 #endif
 
 namespace {
@@ -57,8 +60,39 @@ bool writeConsole(int fd, std::string_view text) {
 }
 #endif
 
+// The first interrupt: its signal, or its console event + 1; 0 before one came.
+std::atomic<int> interruptedBy = 0;
+
+#ifndef _WIN32
+// The write end wakes the event loop for the first interrupt, which a signal handler may not
+// do itself; the read end is the event loop's (runUntilClosed), and wakes a write that waits.
+int wakeRead = -1;
+int wakeWrite = -1;
+
+// Standard output and error as korvex writes them (prepareProcess).
+int reportFd = 1;
+int errorsFd = 2;
+
+// Returns a descriptor of korvex's own for standard stream `fd` where the stream can block (a
+// pipe, a FIFO, a terminal): opened anew, so that it does not block while the stream's own
+// description, which the shell and others share, stays as it was. A write then waits in poll
+// beside the interrupt's pipe, never inside write(). Else, or where it cannot be opened again
+// (a socket), returns `fd`.
+int writerOf(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+    return fd;
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const int own = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return own >= 0 ? own : fd;
+}
+#endif
+
 // Writes all of `text` to file descriptor `fd` with no buffer in between, so that no failed
-// piece stays behind to spoil the next write. Throws std::system_error.
+// piece stays behind to spoil the next write. A stream that takes nothing is waited for until
+// an interrupt comes; after one, nothing waits for a stream any more: the write throws.
+// Throws std::system_error.
 void writeAll(int fd, std::string_view text) {
 #ifdef _WIN32
   if (writeConsole(fd, text)) return;
@@ -71,9 +105,9 @@ void writeAll(int fd, std::string_view text) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A stream left non-blocking by whoever started the program: wait until it takes more.
-      pollfd writable{fd, POLLOUT, 0};
-      poll(&writable, 1, -1);
+      if (interruptedBy != 0) throw std::system_error(EINTR, std::generic_category());
+      pollfd waits[2] = {{fd, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+      poll(waits, wakeRead >= 0 ? 2 : 1, -1);
       continue;
     }
 #endif
@@ -81,9 +115,6 @@ void writeAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-// The first interrupt: its signal, or its console event + 1; 0 before one came.
-std::atomic<int> interruptedBy = 0;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "an interrupt is taken in a signal handler");
 
@@ -121,11 +152,6 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
   return TRUE;
 }
 #else
-// The write end wakes the event loop for the first interrupt, which a signal handler may not
-// do itself; the read end is the event loop's (runUntilClosed).
-int wakeRead = -1;
-int wakeWrite = -1;
-
 // The first interrupt closes the window; a second ends korvex at once by its signal, as it
 // would have ended without korvex's say. Only calls that are safe in a signal handler.
 void onInterrupt(int signal) {
@@ -144,8 +170,12 @@ void onInterrupt(int signal) {
 }  // namespace
 
 Console& standardConsole() {
-  static Console console([](std::string_view text) { writeAll(1, text); },
-                         [](std::string_view text) { writeAll(2, text); });
+#ifdef _WIN32
+  constexpr int reportFd = 1;
+  constexpr int errorsFd = 2;
+#endif
+  static Console console([](std::string_view text) { writeAll(reportFd, text); },
+                         [](std::string_view text) { writeAll(errorsFd, text); });
   return console;
 }
 
@@ -179,6 +209,8 @@ void prepareProcess() {
   // A writer that opens the input while its read lease is held (input.cpp) breaks the lease,
   // and the system tells with SIGIO, which would end the program.
   signal(SIGIO, SIG_IGN);
+  reportFd = writerOf(1);
+  errorsFd = writerOf(2);
   standardConsole();  // made before a signal handler may need it
   int wake[2];
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {

@@ -26,7 +26,7 @@ std::size_t readFully(const ReadAt& source, std::uint64_t offset, char* to, std:
 }  // namespace
 
 std::size_t SummedRead::operator()(std::uint64_t offset, char* to, std::size_t size) {
-  constexpr std::size_t chunkBytes = SourceSums::chunkBytes;
+  const std::size_t chunkBytes = m_sums->m_chunkBytes;
   std::size_t given = 0;
   while (given < size) {
     const std::uint64_t at = offset + given;
@@ -44,7 +44,7 @@ std::size_t SummedRead::operator()(std::uint64_t offset, char* to, std::size_t s
 
 std::size_t SummedRead::readChunk(std::uint64_t chunk, std::size_t from, char* to,
                                   std::size_t size) {
-  constexpr std::size_t chunkBytes = SourceSums::chunkBytes;
+  const std::size_t chunkBytes = m_sums->m_chunkBytes;
   const std::vector<std::uint64_t>& sums = m_sums->m_sums;
   const bool known = chunk < sums.size();
   if (!known && (m_recorded == nullptr || chunk > sums.size())) {

@@ -2,6 +2,7 @@
 // A source's bytes as the first read found them, chunk by chunk, and the reads after it that
 // give those bytes or nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -17,13 +18,16 @@ struct SourceChanged : std::runtime_error {
   SourceChanged() : std::runtime_error("the file changed while it was read") {}
 };
 
-/// The size of a source and a checksum (XXH3, 64 bits) of each of its chunks of chunkBytes,
-/// the last one shorter: eight bytes per chunk, 7 KiB for an export of 229 MiB.
+/// The size of a source and a checksum (XXH3, 64 bits) of each of its chunks, the last one
+/// shorter: eight bytes per chunk, 7 KiB for an export of 229 MiB.
 class SourceSums {
  public:
-  /// The line reader's chunk, so that each of its reads is one whole chunk.
-  static constexpr std::size_t chunkBytes = LineReader::defaultChunk;
+  /// Chunks of `chunkBytes`: by default the line reader's chunk, so that each of its reads is
+  /// one whole chunk.
+  explicit SourceSums(std::size_t chunkBytes = LineReader::defaultChunk)
+      : m_chunkBytes(std::max<std::size_t>(chunkBytes, 1)) {}
 
+  std::size_t chunkBytes() const { return m_chunkBytes; }
   /// Returns the source's size; valid once a read has met its end.
   std::uint64_t size() const { return m_size; }
   /// Returns whether a read has met the source's end.
@@ -33,6 +37,7 @@ class SourceSums {
 
  private:
   friend class SummedRead;
+  std::size_t m_chunkBytes;
   std::vector<std::uint64_t> m_sums;  // of the chunks read so far, in order
   std::uint64_t m_size = 0;
   bool m_complete = false;

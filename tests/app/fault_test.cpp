@@ -744,8 +744,8 @@ void RunFaultTest::anInterruptDropsTheTablesThatWait() {
   QCOMPARE(temporaryFiles(program), QStringList());
 }
 
-// An interrupt while a read converts and saves lets the save finish, and korvex ends by the
-// signal; a second interrupt, once the first is taken, ends korvex at once, the earlier output
+// An interrupt while a read converts and saves lets the save finish, counts its table among
+// those not printed, and korvex ends by the signal; a second interrupt, once the first is taken, ends korvex at once, the earlier output
 // whole. Each read of the input takes a while (a slow network folder).
 void RunFaultTest::anInterruptFinishesTheSaveASecondEndsAtOnce_data() {
   QTest::addColumn<int>("interrupts");
@@ -774,7 +774,11 @@ void RunFaultTest::anInterruptFinishesTheSaveASecondEndsAtOnce() {
   QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
   QCOMPARE(program.process.exitCode(), SIGINT);
   QCOMPARE(readFile(program.output), interrupts == 1 ? converted : "the earlier output\n");
-  QCOMPARE(program.errors(), QString());  // no table waited
+  // The saved export's table is counted among those not printed; a second interrupt ends
+  // korvex before the export is converted.
+  QCOMPARE(program.errors(), interrupts == 1
+                                 ? QStringLiteral("korvex: interrupted: 1 table not printed\n")
+                                 : QString());
   QCOMPARE(temporaryFiles(program), QStringList());
 }
 

@@ -169,5 +169,26 @@ TEST(FormatTableTest, RejectsAnEmptyList) {
               ThrowsMessage<std::invalid_argument>(StrEq("rows: Must not be empty")));
 }
 
+// A row read again that is not one of the measured rows (the file changed) is refused whole,
+// before a byte of it is written: one cell too many, a cell too wide, more bytes than any
+// measured row. The rows that fit are still written.
+TEST(TableWriterTest, RefusesARowThatDoesNotFitTheMeasures) {
+  Table table;
+  for (const std::string_view line : {"Name\tCount\t", "Alpha\t12\t", "Beta\t7\t"}) {
+    table.measure(base::LineRow{line});
+  }
+  const std::string_view misfits[] = {"Alpha\t12\textra\t", "Alphabet\t12\t", "\xC3\xA9\t12\t"};
+  for (const std::string_view misfit : misfits) {
+    SCOPED_TRACE(misfit);
+    std::string text;
+    Table::Writer writer(table, [&text](std::string_view piece) { text += piece; });
+    EXPECT_TRUE(writer.write(base::LineRow{"Name\tCount\t"}));
+    EXPECT_FALSE(writer.write(base::LineRow{misfit}));
+    EXPECT_TRUE(writer.write(base::LineRow{"Beta\t7\t"}));
+    writer.finish();
+    EXPECT_EQ(text, "Name  | Count\n------|------\nBeta  |     7");
+  }
+}
+
 }  // namespace
 }  // namespace report

@@ -1,0 +1,109 @@
+#include "base/source_sums.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/line_reader.h"
+
+namespace base {
+namespace {
+
+using ::testing::Throws;
+
+// All that `read` gives from `start` on, asked for `ask` bytes at a time.
+std::string readAll(const ReadAt& read, std::uint64_t start = 0, std::size_t ask = 5) {
+  std::string all;
+  std::string buffer(ask, '\0');
+  for (std::uint64_t at = start;;) {
+    const std::size_t got = read(at, buffer.data(), ask);
+    if (got == 0) return all;
+    all.append(buffer, 0, got);
+    at += got;
+  }
+}
+
+// The first read records, in reads of any size and position, what it gives.
+TEST(SummedReadTest, RecordsTheSourceAsItGivesIt) {
+  for (const std::string_view text : {"", "abc", "abcdefgh", "abcdefghijklmnopqrstu"}) {
+    for (const std::size_t ask : {1u, 3u, 4u, 7u, 64u}) {
+      SCOPED_TRACE(std::string(text) + " in reads of " + std::to_string(ask));
+      SourceSums sums(4);
+      EXPECT_EQ(readAll(SummedRead::recording(readText(text), sums), 0, ask), text);
+      EXPECT_TRUE(sums.complete());
+      EXPECT_EQ(sums.size(), text.size());
+      // Read again, from anywhere, it gives the same bytes.
+      const ReadAt checked = SummedRead::checking(readText(text), sums);
+      EXPECT_EQ(readAll(checked, 0, ask), text);
+      if (text.size() > 5) {
+        EXPECT_EQ(readAll(checked, 5, ask), text.substr(5));
+      }
+    }
+  }
+}
+
+// A second read gives the first read's bytes or throws: never a byte of another version.
+TEST(SummedReadTest, GivesTheRecordedBytesOrThrows) {
+  const std::string first = "Filiaalnaam\tA\tB\t\nCentrum\t1\t2\t\nNoord\t3\t4\t\n";
+  struct Case {
+    const char* name;
+    std::string second;
+    bool same;
+  };
+  const Case cases[] = {
+      {"unchanged", first, true},
+      {"a byte changed", std::string(first).replace(30, 1, "9"), false},
+      {"a byte changed in the last chunk", std::string(first).replace(first.size() - 3, 1, "9"),
+       false},
+      {"cut", first.substr(0, 20), false},
+      {"cut at a chunk's end", first.substr(0, 16), false},
+      {"emptied", "", false},
+      // What comes after the recorded end is no part of the version that was read.
+      {"grown", first + "Zuid\t5\t6\t\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceSums sums(8);
+    EXPECT_EQ(readAll(SummedRead::recording(readText(first), sums)), first);
+    const ReadAt checked = SummedRead::checking(readText(c.second), sums);
+    if (c.same) {
+      EXPECT_EQ(readAll(checked), first);
+    } else {
+      EXPECT_THAT([&] { readAll(checked); }, Throws<SourceChanged>());
+    }
+  }
+}
+
+// The first read itself: a chunk read again (the line reader starts again from the top where
+// the header row is far down) must be what it was.
+TEST(SummedReadTest, ARecordedChunkReadAgainMustBeTheSame) {
+  std::string text = "abcdefghij";
+  SourceSums sums(4);
+  const ReadAt recording = SummedRead::recording(readText(text), sums);
+  char buffer[4];
+  ASSERT_EQ(recording(0, buffer, 4), 4u);
+  ASSERT_EQ(recording(4, buffer, 4), 4u);
+  text[1] = 'X';
+  EXPECT_THAT([&] { recording(0, buffer, 4); }, Throws<SourceChanged>());
+  EXPECT_EQ(recording(4, buffer, 4), 4u);  // the chunk that did not change
+}
+
+// A line reader through a checking read: lines of the recorded source, whatever its chunks.
+TEST(SummedReadTest, ServesALineReaderOfAnyChunk) {
+  const std::string text = "one\ttwo\nthree\tfour\tfive\n\nsix";
+  SourceSums sums;
+  EXPECT_EQ(readAll(SummedRead::recording(readText(text), sums)), text);
+  for (std::size_t chunk = 1; chunk <= 9; ++chunk) {
+    LineReader lines(SummedRead::checking(readText(text), sums), chunk);
+    std::string joined;
+    std::string_view line;
+    while (lines.next(line)) joined.append(line).append("\n");
+    EXPECT_EQ(joined, text + "\n") << "chunks of " << chunk;
+  }
+}
+
+}  // namespace
+}  // namespace base
