@@ -65,16 +65,18 @@ std::size_t SummedRead::readChunk(std::uint64_t chunk, std::size_t from, char* t
   XXH3_state_t state;
   XXH3_64bits_reset(&state);
   std::size_t got = 0;
-  // Each part is read only where the one before it was whole: a source that ends, ends once.
-  const auto part = [&](std::size_t partStart, char* into, std::size_t n) {
+  // Each part is read only where the one before it was whole, into `to`, or else into the
+  // scratch at its place in the chunk.
+  const auto part = [&](std::size_t partStart, std::size_t n, char* into) {
     if (n == 0 || got < partStart) return;
+    if (into == nullptr) into = m_scratch.data() + partStart;
     const std::size_t read = readFully(m_source, start + partStart, into, n);
     XXH3_64bits_update(&state, into, read);
     got += read;
   };
-  part(0, m_scratch.data(), within);
-  part(within, to, main);
-  part(within + main, m_scratch.data() + within + main, rest);
+  part(0, within, nullptr);
+  part(within, main, to);
+  part(within + main, rest, nullptr);
   const std::uint64_t sum = XXH3_64bits_digest(&state);
 
   if (known) {

@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/line_reader.h"
+#include "base/source_sums.h"
 #include "conversion/convert.h"
 #include "conversion/serialize.h"
 #include "fuzz/checks.h"
@@ -42,6 +45,47 @@ Outcome outcomeOf(const Convert& convert) {
   }
 }
 
+// `text` changed as another program may change a file between two reads, by the bytes `how`.
+std::string mutated(std::string text, std::uint8_t how, std::uint8_t where) {
+  const std::size_t at = text.empty() ? 0 : where * text.size() / 256;
+  switch (how % 5) {
+    case 0:  // a byte changed
+      if (!text.empty()) text[at] = static_cast<char>(text[at] + 1);
+      break;
+    case 1:  // cut
+      text.resize(at);
+      break;
+    case 2:  // grown
+      text += "Centrum\tNoord\t\t\t\n";
+      break;
+    case 3:  // a cell widened
+      text.insert(at, std::size_t{1} + how % 37, 'x');
+      break;
+    default:  // same size, two cells one
+      if (const std::size_t tab = text.find('\t', at); tab != std::string::npos) text[tab] = 'x';
+  }
+  return text;
+}
+
+// The table's second pass over `read`, by `plan`, a row to a piece; returns what it printed
+// before it ended, whole or at a row that is not the first version's.
+std::string secondPass(const report::Table& table, const conversion::Plan& plan,
+                       base::ReadAt read, std::size_t chunk) {
+  std::string printed;
+  report::Table::Writer writer(table, [&printed](std::string_view piece) { printed += piece; },
+                               0, 1);
+  base::LineReader lines(std::move(read), chunk);
+  try {
+    conversion::convertAgain(plan, lines, 0, table.rows(), [&writer](const base::LineRow& row) {
+      if (!writer.write(row)) throw base::SourceChanged();
+    });
+    writer.finish();
+  } catch (const base::SourceChanged&) {
+  } catch (const std::out_of_range&) {  // a data row too short: the bytes are not the first's
+  }
+  return printed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string output;
   report::Table table;
   const Outcome model = outcomeOf([&] { expected = reference::convert(text); });
+  std::optional<conversion::Plan> plan;
   const Outcome outcome = outcomeOf([&] {
     conversion::ExportWriter writer([&output](std::string_view piece) { output += piece; });
-    conversion::convertLines(lines, [&](const base::LineRow& row) {
+    plan = conversion::convertLines(lines, [&](const base::LineRow& row) {
       writer.add(row);
       table.measure(row);
     });
@@ -78,6 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writer.finish();
     require(printed == reference::formatTable(expected), "the table of the reference");
     fuzz::checkTable(printed, expected.size());
+
+    const std::string other = mutated(std::string(text), data[size - 1], data[size / 2]);
+    base::SourceSums sums(chunk);
+    base::LineReader recorded(base::SummedRead::recording(base::readText(text), sums), chunk);
+    for (std::string_view line; recorded.next(line);) {
+    }
+    const std::string checked =
+        secondPass(table, *plan, base::SummedRead::checking(base::readText(other), sums), chunk);
+    require(printed.starts_with(checked), "a part of the first version's table");
+    (void)secondPass(table, *plan, base::readText(other), chunk);  // the sanitizers watch it
   }
   return 0;
 }

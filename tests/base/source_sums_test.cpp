@@ -45,6 +45,12 @@ TEST(SummedReadTest, RecordsTheSourceAsItGivesIt) {
   }
 }
 
+// `text` with byte `at` set to `byte`.
+std::string withByte(std::string text, std::size_t at, char byte) {
+  text.at(at) = byte;
+  return text;
+}
+
 // A second read gives the first read's bytes or throws: never a byte of another version.
 TEST(SummedReadTest, GivesTheRecordedBytesOrThrows) {
   const std::string first = "Filiaalnaam\tA\tB\t\nCentrum\t1\t2\t\nNoord\t3\t4\t\n";
@@ -55,9 +61,8 @@ TEST(SummedReadTest, GivesTheRecordedBytesOrThrows) {
   };
   const Case cases[] = {
       {"unchanged", first, true},
-      {"a byte changed", std::string(first).replace(30, 1, "9"), false},
-      {"a byte changed in the last chunk", std::string(first).replace(first.size() - 3, 1, "9"),
-       false},
+      {"a byte changed", withByte(first, 30, '9'), false},
+      {"a byte changed in the last chunk", withByte(first, first.size() - 3, '9'), false},
       {"cut", first.substr(0, 20), false},
       {"cut at a chunk's end", first.substr(0, 16), false},
       {"emptied", "", false},
