@@ -11,10 +11,9 @@
 namespace base {
 
 LineReader::LineReader(ReadAt read, std::size_t chunk, std::uint64_t start)
-    : m_read(std::move(read)),
-      m_chunk(std::max<std::size_t>(chunk, 1)),
-      m_start(start),
-      m_bufferOffset(start) {}
+    : m_read(std::move(read)), m_chunk(std::max<std::size_t>(chunk, 1)) {
+  restartAt(start);
+}
 
 bool LineReader::next(std::string_view& line) {
   for (;;) {
@@ -67,24 +66,30 @@ bool LineReader::fill() {
   const std::size_t wanted = m_chunk - static_cast<std::size_t>(at % m_chunk);
   const std::size_t got = m_read(at, m_buffer.get() + m_end, wanted);
   m_end += got;
+  if (m_skip > 0) {  // the bytes before the start, read so that the reads begin at a chunk
+    const std::size_t skipped = std::min(m_skip, m_end);
+    m_begin = m_scanned = skipped;
+    m_skip -= skipped;
+  }
   m_sourceEnded = got == 0;
   return !m_sourceEnded;
 }
 
 void LineReader::rewind() {
-  if (m_bufferOffset == m_start) {
-    m_begin = m_scanned = 0;  // the buffer still starts at the first line
+  if (m_skip == 0 && m_bufferOffset <= m_start && m_start - m_bufferOffset <= m_end) {
+    // The buffer still holds the first line.
+    m_begin = m_scanned = static_cast<std::size_t>(m_start - m_bufferOffset);
+    m_linesEnded = false;
+    m_lines = 0;
   } else {
-    m_bufferOffset = m_start;
-    m_begin = m_scanned = m_end = 0;
-    m_sourceEnded = false;
+    restartAt(m_start);
   }
-  m_linesEnded = false;
-  m_lines = 0;
 }
 
 void LineReader::restartAt(std::uint64_t start) {
-  m_start = m_bufferOffset = start;
+  m_start = start;
+  m_bufferOffset = start - start % m_chunk;
+  m_skip = static_cast<std::size_t>(start - m_bufferOffset);
   m_begin = m_scanned = m_end = 0;
   m_sourceEnded = m_linesEnded = false;
   m_lines = 0;

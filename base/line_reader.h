@@ -38,7 +38,9 @@ class LineReader {
   /// Starts again at the first line: without a read where the buffer still holds it.
   void rewind();
 
-  /// Starts again with the lines from byte `start` on, in the same buffer.
+  /// Starts again with the lines from byte `start` on, in the same buffer. Reads begin where
+  /// a chunk of the source begins: the bytes before `start` in its chunk are read and passed
+  /// over, so that a reader that checks whole chunks reads each once.
   void restartAt(std::uint64_t start);
 
   /// Returns the number of lines given since the start, or since rewind().
@@ -54,12 +56,13 @@ class LineReader {
   std::size_t m_chunk;
   Buffer m_buffer;
   std::size_t m_capacity = 0;
-  std::uint64_t m_start;
-  std::uint64_t m_bufferOffset;  // where the buffer's first byte stands in the source
+  std::uint64_t m_start = 0;
+  std::uint64_t m_bufferOffset = 0;  // where the buffer's first byte stands in the source
   std::uint64_t m_lastLineOffset = 0;
   std::size_t m_begin = 0;    // the next line's first byte in the buffer
   std::size_t m_end = 0;      // the end of what the buffer holds
   std::size_t m_scanned = 0;  // up to here, the next line has no line feed
+  std::size_t m_skip = 0;     // bytes still to pass over before the start
   bool m_sourceEnded = false;
   bool m_linesEnded = false;
   std::size_t m_lines = 0;

@@ -185,5 +185,31 @@ TEST(LineReaderTest, TellsWhereEachLineBeginsAndStartsAnywhere) {
   }
 }
 
+// Every read begins and ends where a chunk does (the last one at the source's end), wherever
+// the lines start: a reader that checks whole chunks then reads each once.
+TEST(LineReaderTest, ReadsWholeChunks) {
+  const std::string text = "ab\n\ncde\nfghijk\tl\n";
+  for (std::size_t chunk = 1; chunk <= 5; ++chunk) {
+    for (std::uint64_t start = 0; start <= text.size(); ++start) {
+      SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", from " << start);
+      bool whole = true;
+      const ReadAt source = readText(text);
+      LineReader reader(
+          [&](std::uint64_t offset, char* to, std::size_t size) {
+            const std::size_t got = source(offset, to, size);
+            const std::uint64_t end = offset + got;
+            whole = whole && (got == 0 || (offset % chunk == 0 &&
+                                           (end % chunk == 0 || end == text.size())));
+            return got;
+          },
+          chunk, start);
+      std::string joined;
+      for (std::string_view line; reader.next(line);) joined.append(line).append("\n");
+      EXPECT_EQ(joined, text.substr(start) + "\n");
+      EXPECT_TRUE(whole);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace base

@@ -172,3 +172,41 @@ wait "$holder_pid" || fail "the holder failed"
 ! saving || fail "a temporary file stays after a kill while the output was held: $(ls "$downloads")"
 cmp "$output" "$earlier" || fail "the earlier output changed"
 echo "killed while the output was held: no temporary file left, the earlier output whole"
+
+# A table that waits behind a console nobody reads holds no name: another program may rename a
+# newer export over the input, or delete it and make it anew, as a browser or a sync client
+# does. Standard output is a FIFO that is not read until then; each table whose export is gone
+# ends with one line once it is read.
+fifo=$work/console
+mkfifo "$fifo"
+exec 7<>"$fifo"  # a reader that reads nothing yet, so that korvex can open the FIFO
+{ cat "$data/export.tsv"
+  awk 'BEGIN { for (i = 0; i < 20000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
+} > "$input"
+rm -f "$output"
+start_korvex 'C:\korvex\bin\korvex.exe' "$fifo" "$err"
+press
+wait_for 60 bash -c "[ -f '$output' ]" || fail "no output of the large export"
+press
+sleep 1  # the second table waits behind the first, which waits for the console's reader
+newer='C:\home\tivro\Downloads\newer.tsv'
+windows_input='C:\home\tivro\Downloads\QEL_2021-07-29_20-13-17.tsv'
+cp "$data/export.tsv" "$downloads/newer.tsv"
+"$wine" cmd /c move /y "$newer" "$windows_input" > "$work/moved" 2>&1 < /dev/null \
+  || fail "a newer export could not be renamed over the input: $(cat "$work/moved")"
+cmp -s "$input" "$data/export.tsv" || fail "the rename over the input did not take"
+"$wine" cmd /c del "$windows_input" > "$work/deleted" 2>&1 < /dev/null || true
+[ ! -e "$input" ] || fail "the input could not be deleted: $(cat "$work/deleted")"
+cp "$data/wide-export.tsv" "$downloads/newer.tsv"
+"$wine" cmd /c copy /y "$newer" "$windows_input" > "$work/copied" 2>&1 < /dev/null \
+  || fail "the input could not be made anew: $(cat "$work/copied")"
+cmp -s "$input" "$data/wide-export.tsv" || fail "the input made anew is not the newer export"
+echo "while tables wait: a newer export renamed over the input, then the input deleted and made anew"
+cat "$fifo" > "$work/printed" &
+reader_pid=$!
+exec 7<&-
+changed='korvex: cannot print the report: the file changed while it was read'
+wait_for 60 grep -q "^$changed" "$err" || fail "no line for the tables whose export is gone: $(cat "$err")"
+close_korvex
+kill "$reader_pid" 2>/dev/null || true  # wine's server may keep the FIFO open a while
+echo "tables printed: $(stat -c %s "$work/printed") bytes; $(grep -c "^$changed" "$err") line(s): $changed"
