@@ -20,14 +20,15 @@ Plan::Plan(std::size_t firstDataLine, Columns columns)
       m_neededFields(std::max({columns.customer, columns.employee, columns.type, minFields - 1}) +
                      1) {}
 
-bool Plan::decide(std::size_t line, std::string_view text, base::Row& fields,
-                  base::LineRow& row) const {
+bool Plan::decide(std::size_t line, std::string_view text, base::Row& fields, base::LineRow& row,
+                  std::exception_ptr& fault) const {
   base::parseRow(text, fields, m_neededFields);
   if (isShortRow(fields)) return false;
   row = {text};
   if (line < m_firstDataLine) return true;  // rows above the data rows stay as they are
   if (const auto missing = findMissingColumn(fields, m_columns)) {
-    throwMissingField(line + 1, missing->column, missing->id, fields.size());
+    fault = missingField(line + 1, missing->column, missing->id, fields.size());
+    return false;
   }
   if (isFilledRow(fields, m_columns)) return false;
   // The type is read before either screen column is written.
@@ -54,22 +55,21 @@ Plan convertLines(base::LineReader& lines, const KeepRow& keep, Utf8 utf8,
       if (const auto bad = base::findInvalidUtf8(text)) throwInvalidUtf8(line + 1, *bad + 1);
     }
     if (fault) continue;
-    try {
-      if (!plan) {
-        base::parseRow(text, fields);
-        plan.emplace(firstDataLine, findColumns(fields));
+    if (!plan) {
+      base::parseRow(text, fields);
+      std::string_view missing;
+      if (const std::optional<Columns> columns = findColumns(fields, missing)) {
+        plan.emplace(firstDataLine, *columns);
+      } else {
+        fault = columnNotFound(missing);
       }
-      if (!plan->decide(line, text, fields, row)) continue;
-    } catch (const std::runtime_error&) {  // a missing column identifier
-      fault = std::current_exception();
-    } catch (const std::out_of_range&) {  // a data row too short
-      fault = std::current_exception();
     }
+    const bool kept = plan && plan->decide(line, text, fields, row, fault);
     if (fault) {
       if (utf8 == Utf8::check) continue;  // to the end: a later line may not be UTF-8
       break;
     }
-    keep(row);
+    if (kept) keep(row);
   }
   if (fault) std::rethrow_exception(fault);
   if (!plan) return Plan(firstDataLine, {});  // stopped before the first line: a moot plan
@@ -82,11 +82,13 @@ std::size_t convertAgain(const Plan& plan, base::LineReader& lines, std::size_t 
   base::LineRow row;
   std::string_view text;
   std::size_t kept = 0;
+  std::exception_ptr fault;
   for (std::size_t line = firstLine; kept < rows && lines.next(text); ++line) {
-    if (plan.decide(line, text, fields, row)) {
+    if (plan.decide(line, text, fields, row, fault)) {
       keep(row);
       ++kept;
     }
+    if (fault) std::rethrow_exception(fault);
   }
   return kept;
 }

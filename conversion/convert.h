@@ -2,6 +2,7 @@
 // One conversion of an export, line by line as it is read, without any other I/O.
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <stop_token>
 #include <string_view>
@@ -23,9 +24,10 @@ class Plan {
   Plan(std::size_t firstDataLine, Columns columns);
 
   /// Decides line `line` (counting from 0) of the export, `text`: returns whether it is kept,
-  /// and sets `row` to it as converted where it is. `fields` is room to cut the line in.
-  /// Throws std::out_of_range for a data row that lacks a column.
-  bool decide(std::size_t line, std::string_view text, base::Row& fields, base::LineRow& row) const;
+  /// and sets `row` to it as converted where it is. `fields` is room to cut the line in. A
+  /// data row that lacks a column is not kept, and sets `fault` to its std::out_of_range.
+  bool decide(std::size_t line, std::string_view text, base::Row& fields, base::LineRow& row,
+              std::exception_ptr& fault) const;
 
  private:
   std::size_t m_firstDataLine;
@@ -54,8 +56,8 @@ Plan convertLines(base::LineReader& lines, const KeepRow& keep, Utf8 utf8 = Utf8
 /// Converts lines of an export again, by the plan that convertLines returned for it, for a
 /// second pass over some of its lines: `lines` begins at line `firstLine` of the export.
 /// Passes each kept row to `keep` until `rows` rows are kept or the lines end, and returns how
-/// many it kept. The lines are not checked for UTF-8 again: convertLines did. Throws as
-/// Plan::decide does.
+/// many it kept. The lines are not checked for UTF-8 again: convertLines did. Throws the
+/// std::out_of_range of a data row that lacks a column.
 std::size_t convertAgain(const Plan& plan, base::LineReader& lines, std::size_t firstLine,
                          std::size_t rows, const KeepRow& keep);
 

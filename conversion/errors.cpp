@@ -10,15 +10,17 @@ void throwInvalidUtf8(std::size_t line, std::size_t byte) {
                            std::to_string(byte));
 }
 
-void throwColumnNotFound(std::string_view id) {
-  throw std::runtime_error("column \"" + std::string(id) + "\" not found in line 1");
+std::exception_ptr columnNotFound(std::string_view id) {
+  return std::make_exception_ptr(
+      std::runtime_error("column \"" + std::string(id) + "\" not found in line 1"));
 }
 
-void throwMissingField(std::size_t line, std::size_t column, std::string_view id,
-                       std::size_t fields) {
-  throw std::out_of_range("line " + std::to_string(line) + ": no field " +
-                          std::to_string(column + 1) + " for column \"" + std::string(id) +
-                          "\" (the row has " + std::to_string(fields) + " fields)");
+std::exception_ptr missingField(std::size_t line, std::size_t column, std::string_view id,
+                                std::size_t fields) {
+  return std::make_exception_ptr(std::out_of_range(
+      "line " + std::to_string(line) + ": no field " + std::to_string(column + 1) +
+      " for column \"" + std::string(id) + "\" (the row has " + std::to_string(fields) +
+      " fields)"));
 }
 
 }  // namespace conversion

@@ -3,6 +3,7 @@
 // that the steps find.
 
 #include <cstddef>
+#include <exception>
 #include <string_view>
 
 namespace conversion {
@@ -11,12 +12,12 @@ namespace conversion {
 /// `byte` within it.
 [[noreturn]] void throwInvalidUtf8(std::size_t line, std::size_t byte);
 
-/// Throws std::runtime_error: "column "<id>" not found in line 1".
-[[noreturn]] void throwColumnNotFound(std::string_view id);
+/// Returns std::runtime_error: "column "<id>" not found in line 1", to throw now or later.
+std::exception_ptr columnNotFound(std::string_view id);
 
-/// Throws std::out_of_range: "line 12: no field 7 for column "<id>" (the row has 5 fields)",
-/// for the 1-based `line` and the 0-based `column`.
-[[noreturn]] void throwMissingField(std::size_t line, std::size_t column, std::string_view id,
-                                    std::size_t fields);
+/// Returns std::out_of_range: "line 12: no field 7 for column "<id>" (the row has 5 fields)",
+/// for the 1-based `line` and the 0-based `column`, to throw now or later.
+std::exception_ptr missingField(std::size_t line, std::size_t column, std::string_view id,
+                                std::size_t fields);
 
 }  // namespace conversion

@@ -1,6 +1,8 @@
 #include "conversion/locate.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include "conversion/constants.h"
 #include "conversion/errors.h"
@@ -26,16 +28,27 @@ std::optional<std::size_t> findColumn(const base::Row& ids, std::string_view id)
   return std::nullopt;
 }
 
-Columns findColumns(const base::Row& ids) {
-  // Falling back to some column would overwrite real data with patch values.
-  const auto column = [&ids](std::string_view id) {
+// Falling back to some column would overwrite real data with patch values.
+std::optional<Columns> findColumns(const base::Row& ids, std::string_view& missing) {
+  Columns columns{};
+  for (const auto& [id, column] : {std::pair{customerScreenId, &columns.customer},
+                                   std::pair{employeeScreenId, &columns.employee},
+                                   std::pair{screenTypeId, &columns.type}}) {
     const std::optional<std::size_t> found = findColumn(ids, id);
-    if (!found) throwColumnNotFound(id);
-    return *found;
-  };
-  const std::size_t customer = column(customerScreenId);
-  const std::size_t employee = column(employeeScreenId);
-  return {customer, employee, column(screenTypeId)};
+    if (!found) {
+      missing = id;
+      return std::nullopt;
+    }
+    *column = *found;
+  }
+  return columns;
+}
+
+Columns findColumns(const base::Row& ids) {
+  std::string_view missing;
+  const std::optional<Columns> columns = findColumns(ids, missing);
+  if (!columns) std::rethrow_exception(columnNotFound(missing));
+  return *columns;
 }
 
 }  // namespace conversion

@@ -26,8 +26,12 @@ std::size_t findFirstRow(base::LineReader& lines);
 /// nothing when there is no such field.
 std::optional<std::size_t> findColumn(const base::Row& ids, std::string_view id);
 
-/// Returns the customer-screen, employee-screen and screen-type columns, found in that order.
-/// Throws std::runtime_error naming the first identifier that `ids` lacks.
+/// Returns the customer-screen, employee-screen and screen-type columns, found in that order,
+/// or nothing, setting `missing` to the first identifier that `ids` lacks.
+std::optional<Columns> findColumns(const base::Row& ids, std::string_view& missing);
+
+/// Returns the three columns as above; throws std::runtime_error (columnNotFound, errors.h)
+/// naming the first identifier that `ids` lacks.
 Columns findColumns(const base::Row& ids);
 
 }  // namespace conversion
