@@ -22,6 +22,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <QString>
 #include <QtGlobal>
@@ -89,18 +90,31 @@ int writerOf(int fd) {
 }
 #endif
 
+#ifdef _WIN32
+// The thread inside a write to a standard stream, 0 when none: the console's control handler
+// cancels that write after an interrupt, where nothing reads the stream.
+std::atomic<DWORD> writingThread = 0;
+
+struct Writing {
+  Writing() { writingThread = GetCurrentThreadId(); }
+  ~Writing() { writingThread = 0; }
+};
+#endif
+
 // Writes all of `text` to file descriptor `fd` with no buffer in between, so that no failed
 // piece stays behind to spoil the next write. A stream that takes nothing is waited for until
 // an interrupt comes; after one, nothing waits for a stream any more: the write throws.
 // Throws std::system_error.
 void writeAll(int fd, std::string_view text) {
 #ifdef _WIN32
+  const Writing writing;
   if (writeConsole(fd, text)) return;
 #endif
   while (!text.empty()) {
 #ifdef _WIN32
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(text.size(), 1u << 30));
     const int written = _write(fd, text.data(), chunk);
+    if (written < 0 && interruptedBy != 0) throw std::system_error(EINTR, std::generic_category());
 #else
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
@@ -244,9 +258,35 @@ int runUntilClosed(std::unique_ptr<QObject> window) {
   const int status = QCoreApplication::exec();
 #endif
   window.reset();
+#ifdef _WIN32
+  // After an interrupt, a write to a console or a pipe that nobody reads would hold up the
+  // end, the saves being done: such a write is cancelled until the console is done (its table
+  // stops at the next piece anyway), and where the system cannot cancel it (wine, a console
+  // whose text is being selected), korvex ends 3 s after, as interrupted. A thread of its own:
+  // wine runs one control handler at a time, so the handler must return for a second Ctrl+C
+  // to be heard.
+  std::thread canceller;
+  if (interruptedBy != 0) {
+    try {
+      canceller = std::thread([] {
+        for (int waited = 0; WaitForSingleObject(finished, 100) == WAIT_TIMEOUT; waited += 100) {
+          if (waited >= 3'000) TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+          if (const DWORD id = writingThread) {
+            if (const HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, id)) {
+              CancelSynchronousIo(thread);
+              CloseHandle(thread);
+            }
+          }
+        }
+      });
+    } catch (const std::system_error&) {  // no thread: a second Ctrl+C still ends korvex
+    }
+  }
+#endif
   standardConsole().finish();
 #ifdef _WIN32
   SetEvent(finished);
+  if (canceller.joinable()) canceller.join();
   if (interruptedBy != 0) return static_cast<int>(STATUS_CONTROL_C_EXIT);
 #else
   if (const int signal = interruptedBy; signal != 0) {

@@ -383,7 +383,9 @@ void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
   const qint64 grown = peakMemory(program.process.processId()) - atStart;
   qInfo("the peak grew by %lld MB for %d presses of a %lld MB export", grown >> 20, presses,
         static_cast<qint64>(exported.size()) >> 20);
-  QVERIFY2(grown < 9 * exported.size(),
+  // The buffers of a read and of a table (12 MB on Linux with huge pages): one export more,
+  // held whole, would pass the bound.
+  QVERIFY2(grown < qint64{20} << 20,
            qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
 
   close(reader);  // the tables still waiting fail at once: Broken pipe

@@ -210,3 +210,25 @@ wait_for 60 grep -q "^$changed" "$err" || fail "no line for the tables whose exp
 close_korvex
 kill "$reader_pid" 2>/dev/null || true  # wine's server may keep the FIFO open a while
 echo "tables printed: $(stat -c %s "$work/printed") bytes; $(grep -c "^$changed" "$err") line(s): $changed"
+
+# Ctrl+C while a table is blocked in its write to a console that nobody reads: korvex ends as
+# interrupted. (Windows cancels the write, and korvex says which table it did not print; wine
+# cannot cancel a write to a FIFO, so korvex ends 3 s after the interrupt, without the line.)
+exec 7<>"$fifo"
+{ cat "$data/export.tsv"
+  awk 'BEGIN { for (i = 0; i < 20000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
+} > "$input"
+rm -f "$output"
+start_korvex 'C:\korvex\bin\korvex.exe' "$fifo" "$err"
+press
+wait_for 60 bash -c "[ -f '$output' ]" || fail "no output of the large export"
+sleep 1  # the table fills the FIFO and waits in its write
+kill -INT "$korvex_pid"
+wait_for 20 bash -c "! kill -0 $korvex_pid 2>/dev/null" \
+  || fail "Ctrl+C did not end korvex.exe while its console was blocked"
+status=0
+wait "$korvex_pid" || status=$?
+exec 7<&-
+[ "$status" -eq "$interrupted" ] || fail "Ctrl+C with a blocked console ended korvex.exe with status $status"
+[ -s "$output" ] || fail "no output after Ctrl+C with a blocked console"
+echo "Ctrl+C with the console blocked: ended, status $status"
