@@ -7,6 +7,7 @@
 
 #include "app/failure.h"
 #include "app/files.h"
+#include "base/source_sums.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -87,6 +88,21 @@ InputFile::InputFile(const QString& path) {
 }
 #endif
 
+#ifndef _WIN32
+namespace {
+
+// Reads up to `size` bytes of open file `fd` from `offset` on, as readAt does.
+std::size_t readFd(int fd, std::uint64_t offset, char* to, std::size_t size) {
+  for (;;) {
+    const ssize_t got = pread(fd, to, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+  }
+}
+
+}  // namespace
+#endif
+
 std::size_t InputFile::readAt(std::uint64_t offset, char* to, std::size_t size) {
 #ifdef _WIN32
   const std::lock_guard lock(m_reading);
@@ -95,11 +111,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* to, std::size_t size) 
   if (got < 0) throw Reason(m_file.errorString());
   return static_cast<std::size_t>(got);
 #else
-  for (;;) {
-    const ssize_t got = pread(m_file.handle(), to, size, static_cast<off_t>(offset));
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category());
-  }
+  return readFd(m_file.handle(), offset, to, size);
 #endif
 }
 
@@ -109,9 +121,31 @@ void InputFile::requireUnchanged() {
   }
 }
 
+#ifdef _WIN32
 base::ReadAt readEachTime(const QString& path) {
   return [path](std::uint64_t offset, char* to, std::size_t size) {
     InputFile file(path);
     return file.readAt(offset, to, size);
   };
 }
+#else
+// Four system calls a read, where an InputFile takes ten: a whole run of the 1M-row export
+// opens the input some 1,500 times (korvex_bench_run, median of 11 runs alternating: 561 ms
+// with an InputFile a read, 540 ms so; 531 ms with the input held open for the table). The
+// file was an export when the first pass read it: anything else at the path now (a FIFO,
+// which the open does not wait for) is a changed file.
+base::ReadAt readEachTime(const QString& path) {
+  return [name = QFile::encodeName(path)](std::uint64_t offset, char* to, std::size_t size) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category());
+    const struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (fstat(fd, &status) != 0) throw std::system_error(errno, std::generic_category());
+    if (!S_ISREG(status.st_mode)) throw base::SourceChanged();
+    return readFd(fd, offset, to, size);
+  };
+}
+#endif

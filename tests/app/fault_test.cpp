@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -691,16 +692,22 @@ QStringList temporaryFiles(const Program& program) {
 // An interrupt (Ctrl+C, the terminal closed, logout) ends korvex as closing the window does,
 // but what the console has not printed goes: the table under way stops, the table that waits
 // is dropped, one line says so, and korvex ends by the signal. Standard output is a pipe that
-// nobody reads until the interrupt: the first table blocks it, the second waits.
+// nobody reads until the interrupt: the first table blocks it, the second waits. The reader
+// then reads at once, or only once korvex has ended (a less left open): a write blocked on
+// the pipe holds up nothing.
 void RunFaultTest::anInterruptDropsTheTablesThatWait_data() {
   QTest::addColumn<int>("signal");
-  QTest::newRow("SIGINT") << SIGINT;
-  QTest::newRow("SIGTERM") << SIGTERM;
-  QTest::newRow("SIGHUP") << SIGHUP;
+  QTest::addColumn<bool>("readLate");
+  for (const auto& [name, signal] : {std::pair{"SIGINT", SIGINT}, std::pair{"SIGTERM", SIGTERM},
+                                     std::pair{"SIGHUP", SIGHUP}}) {
+    QTest::addRow("%s, read at once", name) << signal << false;
+    QTest::addRow("%s, read once korvex has ended", name) << signal << true;
+  }
 }
 
 void RunFaultTest::anInterruptDropsTheTablesThatWait() {
   QFETCH(int, signal);
+  QFETCH(bool, readLate);
   const Expected large(largeExport(2'000));
   QVERIFY(large.report.size() > 300'000);  // far more than a pipe holds
   Program program;
@@ -728,6 +735,7 @@ void RunFaultTest::anInterruptDropsTheTablesThatWait() {
   const auto pid = static_cast<pid_t>(program.process.processId());
   QCOMPARE(kill(pid, signal), 0);
   QTRY_VERIFY(!isPending(pid, signal));
+  if (readLate) QTRY_VERIFY_WITH_TIMEOUT(program.process.state() == QProcess::NotRunning, 10'000);
   QTRY_VERIFY_WITH_TIMEOUT(
       (drain(reader, printed), program.process.state() == QProcess::NotRunning), 20'000);
   close(reader);

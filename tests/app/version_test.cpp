@@ -1,6 +1,6 @@
-// The whole program while another program changes its input, and while its console is blocked:
-// what a table prints is the table of the version that was converted and saved, whole or a
-// part of it followed by one line; every interrupt ends korvex; every press is answered.
+// The whole program while another program changes its input: what a table prints is the
+// table of the version that was converted and saved, whole or a part of it followed by one
+// line; and every press is answered, also one under way when korvex ends.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,8 +76,6 @@ class VersionTest : public QObject {
  private slots:
   void aTableIsOfTheSavedVersion_data();
   void aTableIsOfTheSavedVersion();
-  void anInterruptEndsKorvexWhileTheConsoleIsBlocked_data();
-  void anInterruptEndsKorvexWhileTheConsoleIsBlocked();
   void aPressUnderWayIsAnsweredAtTheEnd_data();
   void aPressUnderWayIsAnsweredAtTheEnd();
 };
@@ -126,42 +124,6 @@ void VersionTest::aTableIsOfTheSavedVersion() {
     QCOMPARE(program.errors(), QString::fromLatin1(changedLine));
   }
   QCOMPARE(readFile(program.output), saved.output);
-}
-
-// A table blocked in its write to a console that nobody reads (a less left open, a stuck
-// pipe) holds up no interrupt: the first ends korvex, by its signal, with the line of the
-// table it did not print.
-void VersionTest::anInterruptEndsKorvexWhileTheConsoleIsBlocked_data() {
-  QTest::addColumn<int>("signal");
-  QTest::newRow("SIGINT") << SIGINT;
-  QTest::newRow("SIGTERM") << SIGTERM;
-  QTest::newRow("SIGHUP") << SIGHUP;
-}
-
-void VersionTest::anInterruptEndsKorvexWhileTheConsoleIsBlocked() {
-  QFETCH(int, signal);
-  const Expected large(largeExport(2'000));
-  QVERIFY(large.report.size() > 300'000);  // far more than a pipe holds
-  Program program;
-  QVERIFY(writeFile(program.input, largeExport(2'000)));
-  const int reader = program.consoleOnFifo();
-  QVERIFY(reader >= 0);
-  QVERIFY(program.start());
-  program.press();
-  QTRY_COMPARE(readFile(program.output), large.output);
-  const auto pid = static_cast<pid_t>(program.process.processId());
-  // The console waits for its reader: korvex's own descriptor of it is full.
-  QTRY_VERIFY(readFile(QStringLiteral("/proc/%1/wchan").arg(pid)).contains("poll"));
-
-  QCOMPARE(kill(pid, signal), 0);
-  QVERIFY(program.process.waitForFinished(10'000));  // nothing read from the console
-  QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
-  QCOMPARE(program.process.exitCode(), signal);
-  QCOMPARE(program.errors(), QStringLiteral("korvex: interrupted: 1 table not printed\n"));
-  QByteArray printed;
-  drain(reader, printed);
-  close(reader);
-  QVERIFY(large.report.startsWith(printed));
 }
 
 // A press whose read is under way when the window closes, or an interrupt comes, is answered:

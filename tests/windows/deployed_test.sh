@@ -179,14 +179,19 @@ echo "killed while the output was held: no temporary file left, the earlier outp
 # ends with one line once it is read.
 fifo=$work/console
 mkfifo "$fifo"
-exec 7<>"$fifo"  # a reader that reads nothing yet, so that korvex can open the FIFO
-{ cat "$data/export.tsv"
-  awk 'BEGIN { for (i = 0; i < 20000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
-} > "$input"
-rm -f "$output"
-start_korvex 'C:\korvex\bin\korvex.exe' "$fifo" "$err"
-press
-wait_for 60 bash -c "[ -f '$output' ]" || fail "no output of the large export"
+# start_behind_fifo: korvex.exe with its standard output on the FIFO, which this script holds
+# open and does not read (fd 7), pressed once on a large export until its output is saved.
+start_behind_fifo() {
+  exec 7<>"$fifo"
+  { cat "$data/export.tsv"
+    awk 'BEGIN { for (i = 0; i < 20000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
+  } > "$input"
+  rm -f "$output"
+  start_korvex 'C:\korvex\bin\korvex.exe' "$fifo" "$err"
+  press
+  wait_for 60 bash -c "[ -f '$output' ]" || fail "no output of the large export"
+}
+start_behind_fifo
 press
 sleep 1  # the second table waits behind the first, which waits for the console's reader
 newer='C:\home\tivro\Downloads\newer.tsv'
@@ -214,14 +219,7 @@ echo "tables printed: $(stat -c %s "$work/printed") bytes; $(grep -c "^$changed"
 # Ctrl+C while a table is blocked in its write to a console that nobody reads: korvex ends as
 # interrupted. (Windows cancels the write, and korvex says which table it did not print; wine
 # cannot cancel a write to a FIFO, so korvex ends 3 s after the interrupt, without the line.)
-exec 7<>"$fifo"
-{ cat "$data/export.tsv"
-  awk 'BEGIN { for (i = 0; i < 20000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
-} > "$input"
-rm -f "$output"
-start_korvex 'C:\korvex\bin\korvex.exe' "$fifo" "$err"
-press
-wait_for 60 bash -c "[ -f '$output' ]" || fail "no output of the large export"
+start_behind_fifo
 sleep 1  # the table fills the FIFO and waits in its write
 kill -INT "$korvex_pid"
 wait_for 20 bash -c "! kill -0 $korvex_pid 2>/dev/null" \
