@@ -31,7 +31,8 @@ class Presses : public QObject {
  public:
   explicit Presses(PressSetup setup, QObject* parent = nullptr);
   /// Abandons a read under way that has not yet opened the input (it ends on its own thread
-  /// and tells nobody); waits for one that has, so that its save is finished, not cut short.
+  /// and tells nobody); waits for one that has, so that its save is finished, not cut short,
+  /// and its presses answered: its export or its line goes to the console.
   ~Presses() override;
 
   /// Answers one press and returns at once.

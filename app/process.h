@@ -13,6 +13,9 @@ class QObject;
 /// - a closed reader or a file size limit fails a write instead of ending the program
 ///   (SIGPIPE, SIGXFSZ ignored), and so does a writer that breaks the input's read lease
 ///   (SIGIO);
+/// - on Linux, standard output and error, where they can block (a pipe, a FIFO, a terminal),
+///   are written through descriptors of korvex's own that do not block, so that a write waits
+///   beside the interrupt and the shell's own descriptions stay as they were;
 /// - on Windows, standard output takes bytes as they are (no CR before LF), a console of
 ///   korvex's own is titled "korvex", and Qt's own warnings go to the debugger;
 /// - the interrupts are taken for runUntilClosed: Ctrl+C, SIGINT, SIGTERM and SIGHUP; on
@@ -30,9 +33,11 @@ Console& standardConsole();
 /// prints what waits.
 ///
 /// An interrupt closes the window in the same way, but the console drops the tables that wait
-/// and stops the one it prints, and says so in one line ("korvex: interrupted: 2 tables not
-/// printed"); then the process ends as interrupted (on Linux by the same signal, on Windows
-/// with STATUS_CONTROL_C_EXIT). A second interrupt ends it at once: the earlier output stays
-/// whole, and the temporary file of a save cut short goes with the process where the system
-/// names it not (Windows; Linux where the file system has unnamed temporary files).
+/// and stops the one it prints, also where its write is blocked (a stream nobody reads), and
+/// says so in one line ("korvex: interrupted: 2 tables not printed"); a read under way still
+/// saves, and its table is counted. Then the process ends as interrupted (on Linux by the same
+/// signal, on Windows with STATUS_CONTROL_C_EXIT). A second interrupt ends it at once: the
+/// earlier output stays whole, and the temporary file of a save cut short goes with the
+/// process where the system names it not (Windows; Linux where the file system has unnamed
+/// temporary files).
 int runUntilClosed(std::unique_ptr<QObject> window);
