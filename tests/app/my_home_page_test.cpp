@@ -268,31 +268,38 @@ void MyHomePageTest::anEmptyResultWritesAnEmptyFileAndPrintsNoTable() {
   QCOMPARE(h.out.report(), std::string());
 }
 
-// A read whose presses are gone ends on its own thread and tells nobody: once its thread has
-// ended, nothing may have been printed. The export is large, so that the presses are gone
-// before the read has converted it: a read that had opened the input by then has finished its
-// save (the output is whole, or not there), and prints nothing.
+// A read whose presses are gone before it has opened the input ends on its own thread and
+// tells nobody; one that had opened it by then finishes its save and still answers its press,
+// once the presses are gone. The export is large, so that the presses are gone before the read
+// has converted it: the output is whole and its table printed, or neither is there.
 void MyHomePageTest::aReadWhosePressesAreGoneIsAbandoned() {
   QByteArray text = fixture("export.tsv");
   for (int i = 0; i < 300'000; ++i) text += "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t\n";
   QByteArray whole;
+  std::string table;
   {
     Harness expected;
     QVERIFY(writeFile(expected.input, text));
     expected.press();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(expected.output), 30'000);
+    expected.out.console()->finish();
     whole = readFile(expected.output);
+    table = expected.out.report();
   }
   Harness h;
   QVERIFY(writeFile(h.input, text));
   const int threads = threadCount();
   auto presses = std::make_unique<Presses>(h.page.presses().setup());
   presses->press();
-  presses.reset();
-  QTRY_COMPARE(threadCount(), threads);  // the read's thread has ended
+  presses.reset();  // waits for a read that has opened the input, and its answer
   h.out.console()->finish();
-  QCOMPARE(h.out.report(), std::string());
-  QVERIFY(!QFile::exists(h.output) || readFile(h.output) == whole);
+  QTRY_COMPARE(threadCount(), threads);  // the read's thread has ended, and the console's
+  if (QFile::exists(h.output)) {
+    QCOMPARE(readFile(h.output), whole);
+    QCOMPARE(h.out.report(), table);
+  } else {
+    QCOMPARE(h.out.report(), std::string());
+  }
 }
 
 QTEST_MAIN(MyHomePageTest)
