@@ -1,6 +1,7 @@
 # make run: install what is missing, build, start the window.
-# make test: install what is missing, build, run every test (also under ASan and UBSan), the
-# core's tests and a whole run of a large export under ThreadSanitizer, and make test-windows.
+# make test: install what is missing, check every file's licence (reuse lint), build, run every
+# test (also under ASan and UBSan), the core's tests and a whole run of a large export under
+# ThreadSanitizer, and make test-windows.
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
 # make windows: korvex.exe for 64-bit Windows, deployed (build/windows/deploy), as a ZIP and an
@@ -8,7 +9,9 @@
 # the deployed program and the installer pressed on a virtual display.
 # make package: the .deb (build/package/); make package-test: check it with lintian,
 # desktop-file-validate and appstreamcli, install it with apt and start it.
-JOBS ?= 2
+# Build jobs, for korvex's builds and the Qt kit's: every core unless told (JOBS=2 make test).
+JOBS ?= $(shell nproc)
+export JOBS
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := conversion_fuzz report_fuzz
 
@@ -26,10 +29,14 @@ build: deps
 run: build
 	@bash scripts/run.sh build/dev/app/korvex
 
+# A preset's configure, build (JOBS jobs) and tests, as its workflow preset runs them.
+preset_test = cmake --preset $(1) && cmake --build --preset $(1) -j $(JOBS) && ctest --preset $(1)
+
 test: deps
-	cmake --workflow --preset dev
-	cmake --workflow --preset asan
-	cmake --workflow --preset tsan
+	reuse lint
+	$(call preset_test,dev)
+	$(call preset_test,asan)
+	$(call preset_test,tsan)
 	$(MAKE) test-windows
 
 # The Qt kit for Windows is built once from Debian's source (scripts/build-qt-windows.sh, some

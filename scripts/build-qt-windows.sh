@@ -7,13 +7,14 @@
 # toolchain file, so that a change to either builds a new kit and an unchanged kit is found at
 # once. Prints the kit's folder on its last line.
 #
-# About 20 minutes of 2 idle cores from nothing (2,300 CPU seconds), niced so that other work
-# keeps its speed; the kit is 74 MB. KORVEX_CACHE moves the cache (default ~/.cache/korvex).
+# About 20 minutes of 2 idle cores from nothing (2,300 CPU seconds; 4 minutes of 15), on
+# JOBS jobs (every core unless told), niced so that other work keeps its speed; the kit is
+# 74 MB. KORVEX_CACHE moves the cache (default ~/.cache/korvex).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${KORVEX_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvex}
 toolchain=$here/cmake/mingw-w64.cmake
-jobs=${JOBS:-2}
+jobs=${JOBS:-$(nproc)}
 
 # What is left off, and why: korvex.exe uses Core, Gui and Widgets, its tests Qt Test; the
 # window is drawn by the windows platform plugin with the windowsvista style, and its icon is

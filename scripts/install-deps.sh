@@ -15,6 +15,7 @@ packages=(
   clang-14 libclang-rt-14-dev          # fuzz/ (libFuzzer, ASan, UBSan)
   dpkg-dev                             # the .deb package: dpkg-shlibdeps finds its dependencies
   lintian desktop-file-utils appstream # make package-test: the package's checks
+  reuse                                # make test: every file's copyright and licence
 )
 if [ "${1:-}" = windows ]; then
   # make windows, make test-windows: the cross compiler, apt-get source for Qt (dpkg-dev, with
