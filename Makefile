@@ -5,8 +5,10 @@
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
 # make windows: korvex.exe for 64-bit Windows, deployed (build/windows/deploy), as a ZIP and an
-# installer (build/windows/packages). make test-windows: its tests and the core's under wine,
-# the deployed program and the installer pressed on a virtual display.
+# installer (build/windows/packages), korvex.exe and the installer signed where
+# KORVEX_SIGN_CERT and KORVEX_SIGN_KEY name a certificate and its key. make test-windows: its
+# tests and the core's under wine, the deployed program and the installer pressed on a virtual
+# display.
 # make package: the .deb (build/package/); make package-test: check it with lintian,
 # desktop-file-validate and appstreamcli, install it with apt and start it.
 # Build jobs, for korvex's builds and the Qt kit's: every core unless told (JOBS=2 make test).
@@ -49,6 +51,7 @@ windows:
 	rm -rf build/windows/deploy build/windows/packages
 	cmake --install build/windows --prefix build/windows/deploy
 	cd build/windows && cpack -B packages
+	bash scripts/sign-windows.sh build/windows/packages/korvex-*-win64.exe
 
 test-windows: windows
 	@$(KIT) && bash scripts/with-wine.sh ctest --preset windows

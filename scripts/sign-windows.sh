@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Signs Windows programs in place (Authenticode, with Debian's osslsigncode) with the
+# certificate and key that KORVEX_SIGN_CERT and KORVEX_SIGN_KEY name, PEM files kept outside
+# the tree (KORVEX_SIGN_PASS: the key's pass phrase, where it has one); says so where none is
+# given, and leaves the files as they are.
+# usage: sign-windows.sh FILE...
+set -euo pipefail
+if [ -z "${KORVEX_SIGN_CERT:-}" ] || [ -z "${KORVEX_SIGN_KEY:-}" ]; then
+  echo "sign-windows: not signed, no certificate given (KORVEX_SIGN_CERT, KORVEX_SIGN_KEY): $*"
+  exit 0
+fi
+for file in "$@"; do
+  osslsigncode sign -certs "$KORVEX_SIGN_CERT" -key "$KORVEX_SIGN_KEY" \
+    ${KORVEX_SIGN_PASS:+-pass "$KORVEX_SIGN_PASS"} -h sha256 -n korvex \
+    -in "$file" -out "$file.signed" > /dev/null
+  mv "$file.signed" "$file"
+  echo "sign-windows: signed $file"
+done
