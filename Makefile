@@ -4,11 +4,11 @@
 # ThreadSanitizer, and make test-windows.
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
-# make windows: korvex.exe for 64-bit Windows, deployed (build/windows/deploy), as a ZIP and an
-# installer (build/windows/packages), korvex.exe and the installer signed where
-# KORVEX_SIGN_CERT and KORVEX_SIGN_KEY name a certificate and its key. make test-windows: its
-# tests and the core's under wine, the deployed program and the installer pressed on a virtual
-# display.
+# make windows: korvex.exe for 64-bit Windows, deployed (build/windows/deploy), as a ZIP, an
+# installer and a Windows Installer package (build/windows/packages), korvex.exe, the installer
+# and the package signed where KORVEX_SIGN_CERT and KORVEX_SIGN_KEY name a certificate and its
+# key. make test-windows: its tests and the core's under wine, the deployed program, the
+# installer and the package pressed on a virtual display.
 # make package: the .deb (build/package/); make package-test: check it with lintian,
 # desktop-file-validate and appstreamcli, install it with apt and start it.
 # Build jobs, for korvex's builds and the Qt kit's: every core unless told (JOBS=2 make test).
@@ -45,13 +45,20 @@ test: deps
 # 20 minutes) into a cache outside the tree, and found there at once afterwards.
 KIT = KORVEX_QT_KIT=$$(bash scripts/build-qt-windows.sh) && export KORVEX_QT_KIT
 
+# korvex's version, as the Windows build was configured with it.
+WINDOWS_VERSION = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+
 windows:
 	@bash scripts/install-deps.sh windows
 	@$(KIT) && cmake --preset windows && cmake --build --preset windows -j $(JOBS)
 	rm -rf build/windows/deploy build/windows/packages
 	cmake --install build/windows --prefix build/windows/deploy
 	cd build/windows && cpack -B packages
-	bash scripts/sign-windows.sh build/windows/packages/korvex-*-win64.exe
+	cmake -DDEPLOY=$(CURDIR)/build/windows/deploy -DVERSION=$(WINDOWS_VERSION) \
+	  -DOUT=$(CURDIR)/build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.msi \
+	  -DWXS=$(CURDIR)/build/windows/korvex.wxs -P packaging/windows/make-msi.cmake
+	bash scripts/sign-windows.sh build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.exe \
+	  build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.msi
 
 test-windows: windows
 	@$(KIT) && bash scripts/with-wine.sh ctest --preset windows

@@ -21,7 +21,8 @@ if [ "${1:-}" = windows ]; then
   # make windows, make test-windows: the cross compiler, apt-get source for Qt (dpkg-dev, with
   # deb-src), the installer (nsis), and wine on a virtual display that a test can press.
   packages+=(g++-mingw-w64-x86-64-posix dpkg-dev nsis wine64 wine xvfb xauth xdotool
-             osslsigncode openssl)  # signing where a certificate is given, and its test
+             osslsigncode openssl   # signing where a certificate is given, and its test
+             wixl)                  # the Windows Installer package
 fi
 
 if [ "$(id -u)" -ne 0 ]; then

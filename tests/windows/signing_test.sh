@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Signing as `make windows` signs, with a throwaway self-signed certificate made here: copies of
-# the deployed korvex.exe and of the installer are signed by scripts/sign-windows.sh and their
-# signatures verified by osslsigncode against that certificate; without a certificate the
-# script signs nothing and says so.
-# usage: signing_test.sh KORVEX_EXE INSTALLER
+# the deployed korvex.exe, of the installer and of the Windows Installer package are signed by
+# scripts/sign-windows.sh and their signatures verified by osslsigncode against that
+# certificate; without a certificate the script signs nothing and says so.
+# usage: signing_test.sh KORVEX_EXE INSTALLER MSI
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -11,6 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$1" "$work/korvex.exe"
 cp "$2" "$work/installer.exe"
+cp "$3" "$work/korvex.msi"
 
 said=$(env -u KORVEX_SIGN_CERT -u KORVEX_SIGN_KEY bash "$here/scripts/sign-windows.sh" "$work/korvex.exe")
 [[ "$said" == "sign-windows: not signed, no certificate given"* ]] || fail "unsigned: $said"
@@ -20,10 +21,10 @@ cmp -s "$1" "$work/korvex.exe" || fail "a file changed without a certificate"
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=korvex test signer" \
   -keyout "$work/key.pem" -out "$work/certificate.pem" 2> /dev/null
 KORVEX_SIGN_CERT=$work/certificate.pem KORVEX_SIGN_KEY=$work/key.pem \
-  bash "$here/scripts/sign-windows.sh" "$work/korvex.exe" "$work/installer.exe"
-for file in korvex.exe installer.exe; do
+  bash "$here/scripts/sign-windows.sh" "$work/korvex.exe" "$work/installer.exe" "$work/korvex.msi"
+for file in korvex.exe installer.exe korvex.msi; do
   osslsigncode verify -CAfile "$work/certificate.pem" -in "$work/$file" > "$work/verified" 2>&1 \
     || fail "$file: $(cat "$work/verified")"
   grep -q 'Signature verification: ok' "$work/verified" || fail "$file: $(cat "$work/verified")"
 done
-echo "korvex.exe and the installer signed and verified; unsigned where no certificate is given"
+echo "korvex.exe, the installer and the package signed and verified; unsigned where no certificate is given"

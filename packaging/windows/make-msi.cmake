@@ -1,0 +1,140 @@
+# Builds korvex's Windows Installer package from the deployed folder with Debian's wixl:
+#   cmake -DDEPLOY=<folder> -DVERSION=<x.y.z> -DOUT=<korvex.msi> [-DWXS=<its source, made here>]
+#         [-DWIXL=wixl] -P make-msi.cmake
+# Per machine, into Program Files\korvex; one Start-menu shortcut; an Uninstall entry with the
+# name, version, publisher and place, and no Modify or Repair. The UpgradeCode is korvex's for
+# good; the ProductCode, the PackageCode and every component's GUID are derived from the
+# version and the file's path (name-based UUIDs), never drawn at random: a newer version
+# upgrades an older one in place, and the same folder always gives the same tables.
+cmake_minimum_required(VERSION 3.25)
+foreach(required DEPLOY VERSION OUT)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "make-msi.cmake: ${required} is not given")
+  endif()
+endforeach()
+if(NOT DEFINED WIXL)
+  set(WIXL wixl)
+endif()
+if(NOT DEFINED WXS)
+  set(WXS "${OUT}.wxs")
+endif()
+
+set(upgradeCode "AB2B1884-182A-4BE2-A4A0-E906F23F6AA5")  # korvex's, for every version
+set(namespace "5ecbb542-49b8-4428-8b04-402e137ef453")    # of the GUIDs derived here
+string(UUID productCode NAMESPACE ${namespace} NAME "product ${VERSION}" TYPE SHA1 UPPER)
+string(UUID packageCode NAMESPACE ${namespace} NAME "package ${VERSION}" TYPE SHA1 UPPER)
+string(UUID startMenuGuid NAMESPACE ${namespace} NAME "component start menu" TYPE SHA1 UPPER)
+string(UUID installDirGuid NAMESPACE ${namespace} NAME "component install folder" TYPE SHA1 UPPER)
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${DEPLOY}" "${DEPLOY}/*")
+list(SORT files)
+if(NOT "bin/korvex.exe" IN_LIST files)
+  message(FATAL_ERROR "make-msi.cmake: no bin/korvex.exe in ${DEPLOY}")
+endif()
+
+# An Id for a path: letters, digits, _ and . only, as Windows Installer wants them.
+function(idOf prefix path result)
+  string(MAKE_C_IDENTIFIER "${path}" id)
+  set(${result} "${prefix}_${id}" PARENT_SCOPE)
+endfunction()
+
+# Writes the <Directory> of folder `rel` (relative to the deployed folder, "" for its root) and
+# everything below it to the variable `xml`, and the components' Ids to `refs`.
+set(refs "")
+function(emitFolder rel indent)
+  set(out "")
+  set(folders "")
+  foreach(file IN LISTS files)
+    get_filename_component(folder "${file}" DIRECTORY)
+    if(folder STREQUAL rel)
+      get_filename_component(name "${file}" NAME)
+      idOf(c "${file}" component)
+      idOf(f "${file}" fileId)
+      string(UUID guid NAMESPACE ${namespace} NAME "component ${file}" TYPE SHA1 UPPER)
+      string(APPEND out "${indent}<Component Id=\"${component}\" Guid=\"{${guid}}\" Win64=\"yes\">\n"
+        "${indent}  <File Id=\"${fileId}\" Name=\"${name}\" Source=\"${file}\" KeyPath=\"yes\"/>\n"
+        "${indent}</Component>\n")
+      list(APPEND refs "${component}")
+    else()
+      # The child of `rel` that holds this file, if any.
+      if(rel STREQUAL "")
+        string(REGEX MATCH "^[^/]+" child "${file}")
+        set(childPath "${child}")
+      elseif(file MATCHES "^${rel}/([^/]+)/")
+        set(child "${CMAKE_MATCH_1}")
+        set(childPath "${rel}/${child}")
+      else()
+        continue()
+      endif()
+      if(NOT childPath IN_LIST folders AND NOT childPath STREQUAL file)
+        list(APPEND folders "${childPath}")
+      endif()
+    endif()
+  endforeach()
+  foreach(childPath IN LISTS folders)
+    get_filename_component(name "${childPath}" NAME)
+    idOf(d "${childPath}" dirId)
+    emitFolder("${childPath}" "${indent}  ")
+    string(APPEND out "${indent}<Directory Id=\"${dirId}\" Name=\"${name}\">\n${xml}"
+                      "${indent}</Directory>\n")
+  endforeach()
+  set(xml "${out}" PARENT_SCOPE)
+  set(refs "${refs}" PARENT_SCOPE)
+endfunction()
+emitFolder("" "          ")
+set(folderXml "${xml}")
+set(componentRefs "")
+foreach(ref IN LISTS refs)
+  string(APPEND componentRefs "      <ComponentRef Id=\"${ref}\"/>\n")
+endforeach()
+
+file(WRITE "${WXS}" "<?xml version=\"1.0\" encoding=\"utf-8\"?>
+<Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">
+  <Product Id=\"${productCode}\" UpgradeCode=\"${upgradeCode}\" Name=\"korvex\"
+           Version=\"${VERSION}\" Manufacturer=\"korvex developers\" Language=\"1033\">
+    <Package Id=\"${packageCode}\" InstallerVersion=\"500\" Compressed=\"yes\"
+             InstallScope=\"perMachine\"
+             Description=\"korvex ${VERSION}\" Manufacturer=\"korvex developers\"/>
+    <Media Id=\"1\" Cabinet=\"korvex.cab\" EmbedCab=\"yes\"/>
+    <MajorUpgrade DowngradeErrorMessage=\"A newer version of korvex is already installed.\"/>
+    <Property Id=\"ARPNOMODIFY\" Value=\"1\"/>
+    <Property Id=\"ARPNOREPAIR\" Value=\"1\"/>
+    <Icon Id=\"korvex.exe\" SourceFile=\"bin/korvex.exe\"/>
+    <Property Id=\"ARPPRODUCTICON\" Value=\"korvex.exe\"/>
+    <CustomAction Id=\"SetInstallLocation\" Property=\"ARPINSTALLLOCATION\" Value=\"[INSTALLDIR]\"/>
+    <InstallExecuteSequence>
+      <Custom Action=\"SetInstallLocation\" Sequence=\"1001\"/>  <!-- after CostFinalize -->
+    </InstallExecuteSequence>
+    <Directory Id=\"TARGETDIR\" Name=\"SourceDir\">
+      <Directory Id=\"ProgramFiles64Folder\">
+        <Directory Id=\"INSTALLDIR\" Name=\"korvex\">
+          <Component Id=\"installDir\" Guid=\"{${installDirGuid}}\" Win64=\"yes\">
+            <RegistryValue Root=\"HKLM\" Key=\"Software\\korvex\" Name=\"InstallDir\"
+                           Type=\"string\" Value=\"[INSTALLDIR]\" KeyPath=\"yes\"/>
+            <RemoveFolder Id=\"removeInstallDir\" On=\"uninstall\"/>
+          </Component>
+${folderXml}        </Directory>
+      </Directory>
+      <Directory Id=\"ProgramMenuFolder\">
+        <Component Id=\"startMenu\" Guid=\"{${startMenuGuid}}\" Win64=\"yes\">
+          <Shortcut Id=\"startMenuShortcut\" Name=\"korvex\" Description=\"Patch the QEL export\"
+                    Target=\"[INSTALLDIR]bin\\korvex.exe\" WorkingDirectory=\"INSTALLDIR\"/>
+          <RegistryValue Root=\"HKLM\" Key=\"Software\\korvex\" Name=\"StartMenuShortcut\"
+                         Type=\"integer\" Value=\"1\" KeyPath=\"yes\"/>
+        </Component>
+      </Directory>
+    </Directory>
+    <Feature Id=\"korvex\" Level=\"1\">
+${componentRefs}      <ComponentRef Id=\"startMenu\"/>
+      <ComponentRef Id=\"installDir\"/>
+    </Feature>
+  </Product>
+</Wix>
+")
+# wixl takes the files from its working folder, by relative paths only.
+execute_process(COMMAND ${WIXL} -a x64 -o "${OUT}" "${WXS}" WORKING_DIRECTORY "${DEPLOY}"
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "make-msi.cmake: wixl failed on ${WXS}")
+endif()
+message(STATUS "make-msi: ${OUT} (korvex ${VERSION}, ProductCode {${productCode}})")
