@@ -14,6 +14,13 @@
 # Build jobs, for korvex's builds and the Qt kit's: every core unless told (JOBS=2 make test).
 JOBS ?= $(shell nproc)
 export JOBS
+# Builds are reproducible: the time they record (Qt's resources, the packages' files) is the
+# last commit's, and what they create is created as with umask 022.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+UMASK = umask 022;
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := conversion_fuzz report_fuzz
 
@@ -52,9 +59,9 @@ windows:
 	@bash scripts/install-deps.sh windows
 	@$(KIT) && cmake --preset windows && cmake --build --preset windows -j $(JOBS)
 	rm -rf build/windows/deploy build/windows/packages
-	cmake --install build/windows --prefix build/windows/deploy
-	cd build/windows && cpack -B packages
-	cmake -DDEPLOY=$(CURDIR)/build/windows/deploy -DVERSION=$(WINDOWS_VERSION) \
+	$(UMASK) cmake --install build/windows --prefix build/windows/deploy
+	$(UMASK) cd build/windows && cpack -B packages
+	$(UMASK) cmake -DDEPLOY=$(CURDIR)/build/windows/deploy -DVERSION=$(WINDOWS_VERSION) \
 	  -DOUT=$(CURDIR)/build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.msi \
 	  -DWXS=$(CURDIR)/build/windows/korvex.wxs -P packaging/windows/make-msi.cmake
 	bash scripts/sign-windows.sh build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.exe \
@@ -65,13 +72,13 @@ test-windows: windows
 
 # Built with Debian's compiler and linker flags, all hardening on, as a Debian package is.
 package: deps
-	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	$(UMASK) DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
 	CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build build/package -j $(JOBS)
-	cd build/package && cpack
+	$(UMASK) cmake --build build/package -j $(JOBS)
+	$(UMASK) cd build/package && cpack
 
 package-test: package
 	bash scripts/check-package.sh build/package/korvex_*_amd64.deb
