@@ -11,6 +11,7 @@
 # installer and the package pressed on a virtual display.
 # make package: the .deb (build/package/); make package-test: check it with lintian,
 # desktop-file-validate and appstreamcli, install it with apt and start it.
+# make reproducible: the .deb and the Windows packages built twice and compared byte for byte.
 # Build jobs, for korvex's builds and the Qt kit's: every core unless told (JOBS=2 make test).
 JOBS ?= $(shell nproc)
 export JOBS
@@ -24,7 +25,8 @@ UMASK = umask 022;
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := conversion_fuzz report_fuzz
 
-.PHONY: all deps build run test windows test-windows bench fuzz package package-test clean
+.PHONY: all deps build run test windows test-windows bench fuzz package package-test \
+        reproducible clean
 
 all: build
 
@@ -52,20 +54,19 @@ test: deps
 # 20 minutes) into a cache outside the tree, and found there at once afterwards.
 KIT = KORVEX_QT_KIT=$$(bash scripts/build-qt-windows.sh) && export KORVEX_QT_KIT
 
-# korvex's version, as the Windows build was configured with it.
-WINDOWS_VERSION = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
-
 windows:
 	@bash scripts/install-deps.sh windows
 	@$(KIT) && cmake --preset windows && cmake --build --preset windows -j $(JOBS)
 	rm -rf build/windows/deploy build/windows/packages
 	$(UMASK) cmake --install build/windows --prefix build/windows/deploy
 	$(UMASK) cd build/windows && cpack -B packages
-	$(UMASK) cmake -DDEPLOY=$(CURDIR)/build/windows/deploy -DVERSION=$(WINDOWS_VERSION) \
-	  -DOUT=$(CURDIR)/build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.msi \
-	  -DWXS=$(CURDIR)/build/windows/korvex.wxs -P packaging/windows/make-msi.cmake
-	bash scripts/sign-windows.sh build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.exe \
-	  build/windows/packages/korvex-$(WINDOWS_VERSION)-win64.msi
+	@# korvex's version, as the Windows build was configured with it
+	$(UMASK) version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt) && \
+	  cmake -DDEPLOY=$(CURDIR)/build/windows/deploy -DVERSION=$$version \
+	    -DOUT=$(CURDIR)/build/windows/packages/korvex-$$version-win64.msi \
+	    -DWXS=$(CURDIR)/build/windows/korvex.wxs -P packaging/windows/make-msi.cmake && \
+	  bash scripts/sign-windows.sh build/windows/packages/korvex-$$version-win64.exe \
+	    build/windows/packages/korvex-$$version-win64.msi
 
 test-windows: windows
 	@$(KIT) && bash scripts/with-wine.sh ctest --preset windows
@@ -101,6 +102,11 @@ fuzz: deps
 	    || { tail -40 build/fuzz/$$target.log; exit 1; }; \
 	  grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units" build/fuzz/$$target.log; \
 	done
+
+# Two builds from two clones, compared byte for byte (scripts/check-reproducible.sh).
+reproducible: deps
+	@bash scripts/install-deps.sh windows
+	bash scripts/check-reproducible.sh
 
 clean:
 	rm -rf build
