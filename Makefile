@@ -59,7 +59,7 @@ windows:
 	@$(KIT) && cmake --preset windows && cmake --build --preset windows -j $(JOBS)
 	rm -rf build/windows/deploy build/windows/packages
 	$(UMASK) cmake --install build/windows --prefix build/windows/deploy
-	$(UMASK) cd build/windows && cpack -B packages
+	$(UMASK) cd build/windows && TZ=UTC cpack -B packages  # a ZIP's times are local
 	@# korvex's version, as the Windows build was configured with it
 	$(UMASK) version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt) && \
 	  cmake -DDEPLOY=$(CURDIR)/build/windows/deploy -DVERSION=$$version \

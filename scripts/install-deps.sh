@@ -22,7 +22,7 @@ if [ "${1:-}" = windows ]; then
   # deb-src), the installer (nsis), and wine on a virtual display that a test can press.
   packages+=(g++-mingw-w64-x86-64-posix dpkg-dev nsis wine64 wine xvfb xauth xdotool
              osslsigncode openssl   # signing where a certificate is given, and its test
-             wixl                   # the Windows Installer package
+             wixl msitools faketime # the Windows Installer package, made at a fixed time
              diffoscope-minimal)    # make reproducible: what differs between two builds
 fi
 

@@ -131,10 +131,30 @@ ${componentRefs}      <ComponentRef Id=\"startMenu\"/>
   </Product>
 </Wix>
 ")
-# wixl takes the files from its working folder, by relative paths only.
-execute_process(COMMAND ${WIXL} -a x64 -o "${OUT}" "${WXS}" WORKING_DIRECTORY "${DEPLOY}"
-                RESULT_VARIABLE failed)
+# The cabinet records each file's time in local time: the files take the last commit's time
+# (SOURCE_DATE_EPOCH), read in UTC, so that the package records no time of the build.
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  execute_process(COMMAND find "${DEPLOY}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" {} +
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+# wixl takes the files from its working folder, by relative paths only. It records the time
+# it runs ("Created", "Last saved") and a PackageCode of its own drawing in the package's
+# summary: it runs at the last commit's time (Debian's faketime, where SOURCE_DATE_EPOCH is
+# set), and msibuild puts the derived PackageCode in its place.
+set(clock "")
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  find_program(FAKETIME faketime REQUIRED)
+  set(clock ${FAKETIME} "@$ENV{SOURCE_DATE_EPOCH}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${clock} ${WIXL} -a x64 -o "${OUT}" "${WXS}"
+                WORKING_DIRECTORY "${DEPLOY}" RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "make-msi.cmake: wixl failed on ${WXS}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${clock} msibuild "${OUT}"
+                        -s "korvex ${VERSION}" "korvex developers" "x64;1033" "{${packageCode}}"
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "make-msi.cmake: msibuild could not set the summary of ${OUT}")
 endif()
 message(STATUS "make-msi: ${OUT} (korvex ${VERSION}, ProductCode {${productCode}})")
