@@ -10,9 +10,11 @@ if [ -z "${KORVEX_SIGN_CERT:-}" ] || [ -z "${KORVEX_SIGN_KEY:-}" ]; then
   exit 0
 fi
 for file in "$@"; do
+  # Signed at the last commit's time where SOURCE_DATE_EPOCH gives it: with the same
+  # certificate and key, the same signed bytes.
   osslsigncode sign -certs "$KORVEX_SIGN_CERT" -key "$KORVEX_SIGN_KEY" \
     ${KORVEX_SIGN_PASS:+-pass "$KORVEX_SIGN_PASS"} -h sha256 -n korvex \
-    -in "$file" -out "$file.signed" > /dev/null
+    ${SOURCE_DATE_EPOCH:+-time "$SOURCE_DATE_EPOCH"} -in "$file" -out "$file.signed" > /dev/null
   mv "$file.signed" "$file"
   echo "sign-windows: signed $file"
 done

@@ -27,4 +27,13 @@ for file in korvex.exe installer.exe korvex.msi; do
     || fail "$file: $(cat "$work/verified")"
   grep -q 'Signature verification: ok' "$work/verified" || fail "$file: $(cat "$work/verified")"
 done
-echo "korvex.exe, the installer and the package signed and verified; unsigned where no certificate is given"
+# Signed again at the same time, with the same certificate and key: the same bytes.
+cp "$1" "$work/again.exe"
+SOURCE_DATE_EPOCH=1766000000 KORVEX_SIGN_CERT=$work/certificate.pem KORVEX_SIGN_KEY=$work/key.pem \
+  bash "$here/scripts/sign-windows.sh" "$work/again.exe" > /dev/null
+cp "$1" "$work/korvex.exe"
+SOURCE_DATE_EPOCH=1766000000 KORVEX_SIGN_CERT=$work/certificate.pem KORVEX_SIGN_KEY=$work/key.pem \
+  bash "$here/scripts/sign-windows.sh" "$work/korvex.exe" > /dev/null
+cmp -s "$work/korvex.exe" "$work/again.exe" || fail "two signings at one time differ"
+echo "korvex.exe, the installer and the package signed and verified, the same bytes when signed"
+echo "again at the same time; unsigned where no certificate is given"
