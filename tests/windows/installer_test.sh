@@ -39,9 +39,12 @@ install() {
 check_entry() {
   local found
   found=$(entry "$1")
-  for value in InstallLocation QuietUninstallString EstimatedSize DisplayVersion; do
+  for value in InstallLocation QuietUninstallString EstimatedSize DisplayVersion VersionMajor \
+               VersionMinor; do
     grep -q "$value" <<< "$found" || fail "the Uninstall entry in $1 has no $value: $found"
   done
+  grep -qE "InstallDate    REG_SZ    20[0-9]{2}(0[1-9]|1[0-2])[0-3][0-9]$" <<< "$found" \
+    || fail "the Uninstall entry in $1 has no InstallDate (YYYYMMDD): $found"
   grep -qF "InstallLocation    REG_SZ    $2" <<< "$found" || fail "installed where? $found"
   [ "$(shortcuts | wc -l)" -eq 1 ] || fail "shortcuts: $(shortcuts)"
   home=$drive/$(sed 's|^C:\\||; s|\\|/|g' <<< "$2")
