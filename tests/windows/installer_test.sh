@@ -69,18 +69,7 @@ uninstall() {
 install AllUsers
 check_entry HKLM 'C:\Program Files\korvex'
 
-downloads=$drive/home/tivro/Downloads
-mkdir -p "$downloads"
-cp "$data/export.tsv" "$downloads/QEL_2021-07-29_20-13-17.tsv"
-output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
-start_korvex 'C:\Program Files\korvex\bin\korvex.exe' "$work/stdout" "$work/stderr"
-press
-wait_for 60 test -f "$output" || fail "the installed program saved nothing"
-cmp "$output" "$data/export-converted.tsv" || fail "the installed program's output differs"
-{ printf '\n'; cat "$data/export-report.txt"; printf '\n'; } > "$work/report"
-wait_for 30 cmp -s "$work/stdout" "$work/report" || fail "the installed program's report differs"
-close_korvex
-echo "the installed program saved and printed one press as on Linux"
+press_installed 'C:\Program Files\korvex\bin\korvex.exe' "$data"
 
 install AllUsers  # an upgrade: over the installed program
 check_entry HKLM 'C:\Program Files\korvex'

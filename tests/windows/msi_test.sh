@@ -54,16 +54,7 @@ msiinfo export "$older" LaunchCondition | grep -q 'A newer version of korvex is 
   || fail "the package has no message for a downgrade"
 echo "a downgrade refused: status 1603, 'A newer version of korvex is already installed.'"
 
-downloads=$drive/home/tivro/Downloads
-mkdir -p "$downloads"
-cp "$data/export.tsv" "$downloads/QEL_2021-07-29_20-13-17.tsv"
-output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
-start_korvex 'C:\Program Files\korvex\bin\korvex.exe' "$work/stdout" "$work/stderr"
-press
-wait_for 60 test -f "$output" || fail "the installed program saved nothing"
-cmp "$output" "$data/export-converted.tsv" || fail "the installed program's output differs"
-close_korvex
-echo "the installed program saved one press as on Linux"
+press_installed 'C:\Program Files\korvex\bin\korvex.exe' "$data"
 
 msiexec /x "Z:$msi" || fail "the uninstall failed: status $?"
 [ ! -e "$home" ] || fail "files left: $(find "$home")"

@@ -55,3 +55,20 @@ close_korvex() {
   wait "$korvex_pid" || status=$?
   [ "$status" -eq 0 ] || fail "korvex.exe ended with status $status"
 }
+
+# press_installed EXE DATA: starts the installed EXE (a Windows path) on the fixture of the test
+# data DATA, presses Run once, checks that it saves and prints as on Linux, and closes it.
+press_installed() {
+  local downloads=$WINEPREFIX/drive_c/home/tivro/Downloads
+  local output=$downloads/QEL_2021-07-29_20-13-17-covid-scherm-converted.tsv
+  mkdir -p "$downloads"
+  cp "$2/export.tsv" "$downloads/QEL_2021-07-29_20-13-17.tsv"
+  start_korvex "$1" "$work/stdout" "$work/stderr"
+  press
+  wait_for 60 test -f "$output" || fail "the installed program saved nothing"
+  cmp "$output" "$2/export-converted.tsv" || fail "the installed program's output differs"
+  { printf '\n'; cat "$2/export-report.txt"; printf '\n'; } > "$work/report"
+  wait_for 30 cmp -s "$work/stdout" "$work/report" || fail "the installed program's report differs"
+  close_korvex
+  echo "the installed program saved and printed one press as on Linux"
+}
