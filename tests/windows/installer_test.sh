@@ -80,6 +80,14 @@ install CurrentUser
 check_entry HKCU "C:\\users\\$(id -un)\\AppData\\Local\\Programs\\korvex"
 [ -z "$(entry HKLM)" ] || fail "a machine-wide entry for a per-user install"
 
+# One korvex at a time: a per-machine install beside the per-user one refuses, status 2.
+status=0
+"$wine" "$installer" /S /AllUsers < /dev/null > /dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "a per-machine install beside a per-user one ended with status $status"
+[ -z "$(entry HKLM)" ] && [ ! -e "$drive/Program Files/korvex" ] \
+  || fail "a per-machine install was made beside the per-user one"
+echo "a per-machine install beside the per-user one: refused, status 2"
+
 # Installed over, and uninstalled under, a korvex that runs: both refuse, status 2, and leave
 # the program, its entry and its shortcut as they were. The uninstaller is run in place (_?=),
 # as the quiet uninstall command runs a copy of it, whose status nobody waits for.
