@@ -45,8 +45,9 @@ class InputFile {
   QDateTime m_modified;
 };
 
-/// Returns a ReadAt of the file at `path` that opens it, as InputFile does, for each read and
-/// closes it after: between reads korvex holds neither the file's name nor its space, so
-/// another program may delete it, or rename another over it, at any time. Each read throws
-/// as InputFile's constructor and readAt do.
+/// Returns a ReadAt of the file at `path` that opens it for each read and closes it after:
+/// between reads korvex holds neither the file's name nor its space, so another program may
+/// delete it, or rename another over it, at any time. On Linux each read throws
+/// std::system_error where the file cannot be opened or read, and base::SourceChanged where
+/// the path no longer names a regular file; on Windows it throws as InputFile does.
 base::ReadAt readEachTime(const QString& path);

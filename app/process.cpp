@@ -91,8 +91,8 @@ int writerOf(int fd) {
 #endif
 
 #ifdef _WIN32
-// The thread inside a write to a standard stream, 0 when none: the console's control handler
-// cancels that write after an interrupt, where nothing reads the stream.
+// The thread inside a write to a standard stream, 0 when none: after an interrupt,
+// runUntilClosed cancels that write, where nothing reads the stream.
 std::atomic<DWORD> writingThread = 0;
 
 struct Writing {

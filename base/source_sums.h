@@ -27,7 +27,6 @@ class SourceSums {
   explicit SourceSums(std::size_t chunkBytes = LineReader::defaultChunk)
       : m_chunkBytes(std::max<std::size_t>(chunkBytes, 1)) {}
 
-  std::size_t chunkBytes() const { return m_chunkBytes; }
   /// Returns the source's size; valid once a read has met its end.
   std::uint64_t size() const { return m_size; }
   /// Returns whether a read has met the source's end.
