@@ -18,8 +18,8 @@ struct Export;
 ///
 /// Memory stays bounded whatever the reader does: the tables that wait are all printed from
 /// the newest export they were given, so one export waits here at the most, beside the one
-/// being printed; an export holds its table's measures and its input's checksums, no row and no file. Each table
-/// or line keeps its place among the others.
+/// being printed; an export holds its table's measures and its input's checksums, no row and
+/// no file. Each table or line keeps its place among the others.
 class Console {
  public:
   /// Prints tables to `report` and error lines to `errors`. Each sink throws std::system_error

@@ -90,7 +90,8 @@ void convertExport(const QString& inputPath, const QString& outputPath, Step& st
     }
   }();
   // What was saved and what was measured are one version of the input: the same bytes, by
-  // their checksums; its size and time, unchanged since the open, are a cheaper early sign.
+  // their checksums, of a file whose size and time are still those of the open (a file
+  // rewritten while both read it gives both the same mix of two versions).
   if (savedSums != measuredSums) throw base::SourceChanged();
   input.requireUnchanged();
   writer.finish();

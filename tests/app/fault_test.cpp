@@ -753,8 +753,9 @@ void RunFaultTest::anInterruptDropsTheTablesThatWait() {
 }
 
 // An interrupt while a read converts and saves lets the save finish, counts its table among
-// those not printed, and korvex ends by the signal; a second interrupt, once the first is taken, ends korvex at once, the earlier output
-// whole. Each read of the input takes a while (a slow network folder).
+// those not printed, and korvex ends by the signal; a second interrupt, once the first is
+// taken, ends korvex at once, the earlier output whole. Each read of the input takes a while
+// (a slow network folder).
 void RunFaultTest::anInterruptFinishesTheSaveASecondEndsAtOnce_data() {
   QTest::addColumn<int>("interrupts");
   QTest::addColumn<int>("readMicros");

@@ -31,13 +31,14 @@ entry() {
 }
 
 # install MODE [FOLDER]: installs in MODE (AllUsers or CurrentUser), into FOLDER (/D=) where
-# given, and waits for korvex.exe.
+# given; the installer ends with 0 once korvex.exe is in place.
 install() {
-  run "C:\korvex-setup.exe /S /$1${2:+ /D=$2}"
+  local status=0
+  run "C:\korvex-setup.exe /S /$1${2:+ /D=$2}" || status=$?
   local folder='*korvex'
   [ -z "${2:-}" ] || folder=$drive/$(sed 's|^C:\\||; s|\\|/|g' <<< "$2")
-  wait_for 60 bash -c "find '$drive' -path '$folder/bin/korvex.exe' | grep -q ." \
-    || fail "nothing installed ($1 ${2:-})"
+  [ "$status" -eq 0 ] && find "$drive" -path "$folder/bin/korvex.exe" | grep -q . \
+    || fail "nothing installed ($1 ${2:-}): status $status"
 }
 # check_entry HIVE FOLDER: the Uninstall entry in HIVE names FOLDER, its size and a quiet
 # uninstall command; the folder holds the licences; one shortcut in Start.

@@ -35,5 +35,14 @@ cp "$1" "$work/korvex.exe"
 SOURCE_DATE_EPOCH=1766000000 KORVEX_SIGN_CERT=$work/certificate.pem KORVEX_SIGN_KEY=$work/key.pem \
   bash "$here/scripts/sign-windows.sh" "$work/korvex.exe" > /dev/null
 cmp -s "$work/korvex.exe" "$work/again.exe" || fail "two signings at one time differ"
+# A key kept under a pass phrase, which the script hands over through a pipe.
+openssl req -x509 -newkey rsa:2048 -passout pass:throwaway-phrase -days 1 \
+  -subj "/CN=korvex test signer" -keyout "$work/locked.pem" -out "$work/locked-cert.pem" 2> /dev/null
+cp "$1" "$work/locked.exe"
+KORVEX_SIGN_CERT=$work/locked-cert.pem KORVEX_SIGN_KEY=$work/locked.pem \
+  KORVEX_SIGN_PASS=throwaway-phrase bash "$here/scripts/sign-windows.sh" "$work/locked.exe" > /dev/null
+osslsigncode verify -CAfile "$work/locked-cert.pem" -in "$work/locked.exe" 2>&1 \
+  | grep -q 'Signature verification: ok' || fail "not signed with a key under a pass phrase"
 echo "korvex.exe, the installer and the package signed and verified, the same bytes when signed"
-echo "again at the same time; unsigned where no certificate is given"
+echo "again at the same time, also with a key under a pass phrase; unsigned where no certificate"
+echo "is given"
