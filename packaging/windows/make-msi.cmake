@@ -139,12 +139,16 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
 endif()
 # wixl takes the files from its working folder, by relative paths only. It records the time
 # it runs ("Created", "Last saved") and a PackageCode of its own drawing in the package's
-# summary: it runs at the last commit's time (Debian's faketime, where SOURCE_DATE_EPOCH is
-# set), and msibuild puts the derived PackageCode in its place.
+# summary: it runs with the clock stopped at the last commit's time (Debian's faketime, where
+# SOURCE_DATE_EPOCH is set), and msibuild puts the derived PackageCode in its place. Stopped,
+# not started there: a clock that runs on records a second later whenever a build crosses
+# a second's boundary before the summary is written. string(TIMESTAMP) reads
+# SOURCE_DATE_EPOCH itself.
 set(clock "")
 if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   find_program(FAKETIME faketime REQUIRED)
-  set(clock ${FAKETIME} "@$ENV{SOURCE_DATE_EPOCH}")
+  string(TIMESTAMP stopped "%Y-%m-%d %H:%M:%S" UTC)
+  set(clock ${FAKETIME} -f "${stopped}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${clock} ${WIXL} -a x64 -o "${OUT}" "${WXS}"
                 WORKING_DIRECTORY "${DEPLOY}" RESULT_VARIABLE failed)

@@ -15,7 +15,13 @@ fresh_prefix
 drive=$WINEPREFIX/drive_c
 home=$drive/Program\ Files/korvex
 older=$work/korvex-0.0.1-win64.msi
-cmake -DDEPLOY="$deployed" -DVERSION=0.0.1 -DOUT="$older" -P "$make_msi" > /dev/null
+# Built by a wixl that takes over a second, at a fixed commit time: the package's summary still
+# records that time to the second, as two builds of one commit must.
+printf '#!/bin/sh\nsleep 1.5\nexec wixl "$@"\n' > "$work/slow-wixl" && chmod +x "$work/slow-wixl"
+SOURCE_DATE_EPOCH=1766000000 cmake -DDEPLOY="$deployed" -DVERSION=0.0.1 -DOUT="$older" \
+  -DWIXL="$work/slow-wixl" -P "$make_msi" > /dev/null
+created=$(TZ=UTC msiinfo suminfo "$older" | sed -n 's/^Created: //p')
+[ "$(TZ=UTC date -d "$created" +%s)" = 1766000000 ] || fail "a slow build recorded $created"
 
 # msiexec ARGUMENTS...: runs it silently, with its log in $work/msi.log; returns its status.
 msiexec() { "$wine" msiexec "$@" /qn /l*v 'Z:'"$work/msi.log" < /dev/null > /dev/null 2>&1; }
