@@ -117,7 +117,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* to, std::size_t size) 
 
 void InputFile::requireUnchanged() {
   if (m_file.size() != m_size || m_file.fileTime(QFileDevice::FileModificationTime) != m_modified) {
-    throw Reason("the file changed while it was read");
+    throw base::SourceChanged();
   }
 }
 

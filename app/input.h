@@ -32,8 +32,9 @@ class InputFile {
     };
   }
 
-  /// Throws a Reason when the file's size or modification time is no longer what it was when
-  /// it was opened: another program wrote to it, and what was read may be of two versions.
+  /// Throws base::SourceChanged when the file's size or modification time is no longer what
+  /// it was when it was opened: another program wrote to it, and what was read may be of two
+  /// versions.
   void requireUnchanged();
 
  private:

@@ -20,8 +20,8 @@ void nameThisThread(const char* name);
 /// One thread that takes work from a slot and does it, one piece at a time, in the order the
 /// slot gives. What waits, and what a newer piece replaces, is the slot's business: `Slot` has
 /// `bool empty() const`, `Work take()` and the name of the stage's thread, `threadName`, and
-/// is changed only through put(). So what a stage
-/// holds is what it is doing and what its slot holds, whatever comes.
+/// is changed only through put(). So what a stage holds is what it is doing and what its slot
+/// holds, whatever comes.
 template <typename Slot>
 class Stage {
  public:

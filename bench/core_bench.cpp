@@ -72,7 +72,8 @@ void BM_ReportTable(benchmark::State& state) {
   convertText(text, [&table](const base::LineRow& row) { table.measure(row); });
   for (auto _ : state) {
     report::Table::Writer writer(table, discard);
-    convertText(text, [&writer](const base::LineRow& row) { benchmark::DoNotOptimize(writer.write(row)); });
+    convertText(
+        text, [&writer](const base::LineRow& row) { benchmark::DoNotOptimize(writer.write(row)); });
     writer.finish();
   }
   setBytes(state, text.size());
@@ -84,7 +85,8 @@ void convertAndReport(benchmark::State& state, const std::string& text) {
     report::Table table;
     convertText(text, [&table](const base::LineRow& row) { table.measure(row); });
     report::Table::Writer writer(table, discard);
-    convertText(text, [&writer](const base::LineRow& row) { benchmark::DoNotOptimize(writer.write(row)); });
+    convertText(
+        text, [&writer](const base::LineRow& row) { benchmark::DoNotOptimize(writer.write(row)); });
     writer.finish();
   }
   setBytes(state, text.size());

@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string table;
   report::Table::Writer writer(measured, [&table](std::string_view piece) { table += piece; });
-  for (const base::LineRow& line : lines) fuzz::require(writer.write(line), "each measured row fits");
+  for (const base::LineRow& line : lines) {
+    fuzz::require(writer.write(line), "each measured row fits");
+  }
   writer.finish();
   fuzz::require(table == reference::formatTable(rows), "the table of the reference");
   fuzz::checkTable(table, rows.size());

@@ -137,9 +137,10 @@ void VersionTest::aPressUnderWayIsAnsweredAtTheEnd_data() {
 
 void VersionTest::aPressUnderWayIsAnsweredAtTheEnd() {
   QFETCH(bool, interrupted);
-  const Expected large(largeExport(20'000));  // 1.3 MB: reads of 64 kB, a tenth of a second each
+  const QByteArray exported = largeExport(20'000);  // 1.3 MB: reads of 64 kB, 0.1 s each
+  const Expected large(exported);
   Program program;
-  QVERIFY(writeFile(program.input, largeExport(20'000)));
+  QVERIFY(writeFile(program.input, exported));
   program.onSlowFileSystem(100'000);
   QVERIFY(program.start());
   program.press();

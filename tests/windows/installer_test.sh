@@ -19,7 +19,6 @@ cp "$3" "$drive/run_command.exe"
 # run LINE: runs the command line LINE as it stands (CreateProcess), as a deployment tool does;
 # ends with its exit code.
 run() { "$wine" 'C:\run_command.exe' "$1" < /dev/null > /dev/null 2>&1; }
-shortcuts() { find "$drive" -iname 'korvex*.lnk' | sed "s|$drive/||"; }
 keys() { { "$wine" reg query 'HKLM\Software' /s; "$wine" reg query 'HKCU\Software' /s; } 2>/dev/null \
            | tr -d '\r' | grep -i '^HKEY.*korvex' || true; }
 # entry HIVE: the Uninstall entry of korvex in HIVE (HKLM or HKCU), or nothing.

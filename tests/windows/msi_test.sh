@@ -26,10 +26,10 @@ created=$(TZ=UTC msiinfo suminfo "$older" | sed -n 's/^Created: //p')
 # msiexec ARGUMENTS...: runs it silently, with its log in $work/msi.log; returns its status.
 msiexec() { "$wine" msiexec "$@" /qn /l*v 'Z:'"$work/msi.log" < /dev/null > /dev/null 2>&1; }
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-entries() { "$wine" reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -c 'DisplayName.*korvex' || true; }
-version() { "$wine" reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' \
-              | sed -n 's/.*DisplayVersion *REG_SZ *//p' | head -1; }
-shortcuts() { find "$drive" -iname 'korvex*.lnk' | sed "s|$drive/||"; }
+# uninstall_entries: every machine-wide Uninstall entry, with its values.
+uninstall_entries() { "$wine" reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r'; }
+entries() { uninstall_entries | grep -c 'DisplayName.*korvex' || true; }
+version() { uninstall_entries | sed -n 's/.*DisplayVersion *REG_SZ *//p' | head -1; }
 keys() { "$wine" reg query 'HKLM\Software' /s 2>/dev/null | tr -d '\r' | grep -i '^HKEY.*\\korvex' || true; }
 
 msiexec /i "Z:$older" || fail "the older package did not install: status $?"
@@ -42,10 +42,9 @@ msiexec /i "Z:$msi" || fail "the upgrade did not install: status $?"
 new_version=$(version)
 [ "$new_version" != 0.0.1 ] || fail "the upgrade left version 0.0.1"
 [ "$(shortcuts | wc -l)" -eq 1 ] || fail "shortcuts: $(shortcuts)"
-"$wine" reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' \
-  | grep -q 'InstallLocation *REG_SZ *C:\\Program Files\\korvex' || fail "the entry names no InstallLocation"
-"$wine" reg query "$uninstall_key" /s 2>/dev/null | tr -d '\r' | grep -q 'Publisher *REG_SZ *korvex developers' \
-  || fail "the entry names no publisher"
+uninstall_entries | grep -q 'InstallLocation *REG_SZ *C:\\Program Files\\korvex' \
+  || fail "the entry names no InstallLocation"
+uninstall_entries | grep -q 'Publisher *REG_SZ *korvex developers' || fail "the entry names no publisher"
 [ -f "$home/licenses/korvex.txt" ] || fail "no licence beside the program"
 echo "upgraded in place to korvex $new_version: one entry, one shortcut ($(shortcuts))"
 

@@ -27,13 +27,12 @@ for file in korvex.exe installer.exe korvex.msi; do
     || fail "$file: $(cat "$work/verified")"
   grep -q 'Signature verification: ok' "$work/verified" || fail "$file: $(cat "$work/verified")"
 done
-# Signed again at the same time, with the same certificate and key: the same bytes.
-cp "$1" "$work/again.exe"
-SOURCE_DATE_EPOCH=1766000000 KORVEX_SIGN_CERT=$work/certificate.pem KORVEX_SIGN_KEY=$work/key.pem \
-  bash "$here/scripts/sign-windows.sh" "$work/again.exe" > /dev/null
-cp "$1" "$work/korvex.exe"
-SOURCE_DATE_EPOCH=1766000000 KORVEX_SIGN_CERT=$work/certificate.pem KORVEX_SIGN_KEY=$work/key.pem \
-  bash "$here/scripts/sign-windows.sh" "$work/korvex.exe" > /dev/null
+# Signed twice at the same time, with the same certificate and key: the same bytes.
+for copy in again.exe korvex.exe; do
+  cp "$1" "$work/$copy"
+  SOURCE_DATE_EPOCH=1766000000 KORVEX_SIGN_CERT=$work/certificate.pem KORVEX_SIGN_KEY=$work/key.pem \
+    bash "$here/scripts/sign-windows.sh" "$work/$copy" > /dev/null
+done
 cmp -s "$work/korvex.exe" "$work/again.exe" || fail "two signings at one time differ"
 # A key kept under a pass phrase, which the script hands over through a pipe.
 openssl req -x509 -newkey rsa:2048 -passout pass:throwaway-phrase -days 1 \

@@ -18,6 +18,9 @@ fresh_prefix() {
   "$wine" wineboot < /dev/null > /dev/null 2>&1
 }
 
+# shortcuts: korvex's shortcuts anywhere on drive C:, a path under it per line.
+shortcuts() { find "$WINEPREFIX/drive_c" -iname 'korvex*.lnk' | sed "s|$WINEPREFIX/drive_c/||"; }
+
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails after SECONDS.
 wait_for() {
   local deadline=$((SECONDS + $1)); shift
