@@ -18,9 +18,10 @@ struct Interrupted {};
 
 }  // namespace
 
-Console::Console(base::TextSink report, base::TextSink errors)
+Console::Console(base::TextSink report, base::TextSink errors, bool oneStream)
     : m_report(std::move(report)),
       m_errors(std::move(errors)),
+      m_oneStream(oneStream),
       m_printer([this](const Answer& answer) { print(answer); }) {}
 
 void Console::Slot::add(std::string line, int count) {
@@ -79,10 +80,9 @@ void Console::interrupt() { m_interrupted = true; }
 
 void Console::finish() {
   m_printer.finish();
-  if (m_dropped > 0) {
-    writeLine("korvex: interrupted: " + std::to_string(m_dropped) +
-              (m_dropped == 1 ? " table" : " tables") + " not printed\n");
-    m_dropped = 0;
+  if (const int dropped = m_dropped.exchange(0); dropped > 0) {
+    writeLine("korvex: interrupted: " + std::to_string(dropped) +
+              (dropped == 1 ? " table" : " tables") + " not printed\n");
   }
 }
 
@@ -100,10 +100,22 @@ void Console::writeTable(const Export& exported, int count) {
     // The line feed before the table goes with its first piece: a table that fails before
     // its first line prints nothing but its line.
     bool begun = false;
+    const auto out = [this](std::string_view piece) {
+      try {
+        m_report(piece);
+      } catch (const WriteFailed& failed) {
+        if (failed.written > 0) m_lineOpen = piece[failed.written - 1] != '\n';
+        throw;
+      } catch (...) {
+        m_lineOpen = true;  // how much went out is not known
+        throw;
+      }
+      if (!piece.empty()) m_lineOpen = piece.back() != '\n';
+    };
     const base::TextSink report = [&](std::string_view piece) {
       if (m_interrupted) throw Interrupted();
-      if (!std::exchange(begun, true)) m_report("\n");
-      m_report(piece);
+      if (!std::exchange(begun, true)) out("\n");
+      out(piece);
     };
     try {
       ::writeTable(exported, report);
@@ -122,10 +134,11 @@ void Console::writeTable(const Export& exported, int count) {
   }
 }
 
-void Console::writeLine(const std::string& line, int count) const {
+void Console::writeLine(const std::string& line, int count) {
   for (int i = 0; i < count; ++i) {
     try {
-      m_errors(line);
+      // A table cut short in a row ends that row first, where the line goes to the same reader.
+      m_errors(m_oneStream && m_lineOpen.exchange(false) ? "\n" + line : line);
     } catch (const std::system_error&) {
       // Standard error is the last place to say anything: there is nowhere left to tell.
     }

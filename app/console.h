@@ -2,14 +2,24 @@
 // The print stage: the one writer of the tables and of the error lines.
 
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "app/stage.h"
 #include "base/rows.h"
 
 struct Export;
+
+/// What a console's sink throws where its stream fails: the system's error, and how many bytes
+/// of the text went out before it.
+struct WriteFailed : std::system_error {
+  WriteFailed(int error, std::size_t bytesWritten)
+      : std::system_error(error, std::generic_category()), written(bytesWritten) {}
+  std::size_t written;
+};
 
 /// Prints tables and error lines on a thread of its own, one at a time, whole, and in the
 /// order they came, so that a slow or blocked reader never holds up the window and an error
@@ -23,8 +33,10 @@ struct Export;
 class Console {
  public:
   /// Prints tables to `report` and error lines to `errors`. Each sink throws std::system_error
-  /// when its stream fails.
-  Console(base::TextSink report, base::TextSink errors);
+  /// (WriteFailed, where it can tell how much went out) when its stream fails. `oneStream`:
+  /// both reach one reader (a terminal, `2>&1 | tee`), where a line after a table cut short
+  /// starts on a line of its own.
+  Console(base::TextSink report, base::TextSink errors, bool oneStream = false);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -43,6 +55,11 @@ class Console {
   /// queued are not printed; the lines still are. finish() says how many tables went so. Safe
   /// to call from any thread.
   void interrupt();
+  bool interrupted() const { return m_interrupted; }
+
+  /// Counts `tables` tables that an interrupt kept from being read at all among those finish()
+  /// says were not printed. Safe to call from any thread.
+  void dropTables(int tables) { m_dropped += tables; }
 
   /// Waits until everything queued has been printed; after an interrupt, then prints one line
   /// for the tables that were not printed whole, where there were any ("korvex: interrupted: 2
@@ -69,11 +86,13 @@ class Console {
 
   void print(const Answer& answer);
   void writeTable(const Export& exported, int count);
-  void writeLine(const std::string& line, int count = 1) const;
+  void writeLine(const std::string& line, int count = 1);
 
   base::TextSink m_report;
   base::TextSink m_errors;
+  const bool m_oneStream;
+  std::atomic<bool> m_lineOpen = false;  // the report's last byte out ends no line
   std::atomic<bool> m_interrupted = false;
-  int m_dropped = 0;  // the tables not printed whole since the interrupt: the printer's own
+  std::atomic<int> m_dropped = 0;  // the tables not printed whole since the interrupt
   Stage<Slot> m_printer;  // last: finishes its work while the sinks exist
 };

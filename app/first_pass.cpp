@@ -13,13 +13,10 @@
 #include "conversion/convert.h"
 #include "conversion/serialize.h"
 
-void convertExport(const QString& inputPath, const QString& outputPath, Step& step,
-                   const std::function<bool()>& opened,
+void convertExport(const QString& inputPath, const QString& outputPath, std::atomic<Step>& step,
                    const std::function<void(std::shared_ptr<const Export>)>& converted) {
   step = Step::open;
   InputFile input(inputPath);
-  step = Step::read;
-  if (!opened()) return;
   // The save runs inside the conversion's pass; once it fails, the rest is converted for the
   // table alone.
   std::optional<OutputFile> output;
@@ -28,11 +25,13 @@ void convertExport(const QString& inputPath, const QString& outputPath, Step& st
     output.reset();  // the temporary file goes, the earlier output stays
     saveFailure = failureLine(Step::write, outputPath, std::current_exception());
   };
+  step = Step::write;
   try {
     output.emplace(outputPath);
   } catch (...) {
     saveFailed();
   }
+  step = Step::read;
   conversion::ExportWriter writer([&](std::string_view piece) {
     if (!output) return;
     try {
@@ -103,6 +102,7 @@ void convertExport(const QString& inputPath, const QString& outputPath, Step& st
   // with its save's outcome.
   const bool hasTable = exported->rows() > 0;
   if (hasTable) converted(exported);
+  step = Step::write;
   if (output) {
     try {
       output->commit();

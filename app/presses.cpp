@@ -1,13 +1,14 @@
 #include "app/presses.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
-
-#include <QCoreApplication>
-#include <QEvent>
+#include <vector>
 
 #include "app/console.h"
 #include "app/export.h"
@@ -15,90 +16,159 @@
 #include "app/first_pass.h"
 #include "app/stage.h"
 
+// What a window's read thread shares with the window's thread and with the end, under its
+// mutex: the presses it owes, and whether it is to end. The thread is joined by the end
+// (finish), so nothing that saves runs on a thread that nobody waits for.
+struct Presses::Reads {
+  explicit Reads(PressSetup pressSetup) : setup(std::move(pressSetup)) {}
+
+  const PressSetup setup;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waiting = 0;         // presses made that no read has taken
+  int reading = 0;         // the presses the read under way answers
+  bool finishing = false;  // the thread ends once it owes nothing
+  bool left = false;       // the end stopped waiting for it: it tells nobody any more
+  std::mutex oneEnd;    // one end at a time: the window's close, exit(), a fatal message
+  std::thread thread;
+  std::atomic<Step> step = Step::open;  // where the read under way is, for the end's line
+
+  void run();
+  void read(int presses);
+  bool finish(std::chrono::steady_clock::time_point deadline);
+};
+
 namespace {
 
-const auto readEnded = static_cast<QEvent::Type>(QEvent::registerEventType());
+// The reads of every window that exists, for the end (finishEveryRead).
+std::mutex everyReadMutex;
+std::vector<std::shared_ptr<Presses::Reads>> everyRead;
+
+// Whether this thread is a read thread: the end does not wait for itself (exit() called on one).
+thread_local bool onReadThread = false;
 
 }  // namespace
 
-// What a read's thread shares with the window's, under its mutex: the result, and whom to
-// tell. The event that tells is made on the window's thread, so that the event loop frees
-// memory of its own thread; the read's thread only posts it.
-struct Presses::Read {
-  std::mutex mutex;
-  std::condition_variable changed;
-  Presses* receiver = nullptr;  // null once the presses are gone: the read tells nobody
-  std::unique_ptr<QEvent> ended = std::make_unique<QEvent>(readEnded);
-  bool saving = false;  // the input is open: the file system answers, and the save is under way
-  bool done = false;
-};
-
-Presses::Presses(PressSetup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup)) {}
-
-Presses::~Presses() {
-  if (!m_read) return;
-  std::unique_lock lock(m_read->mutex);
-  m_read->receiver = nullptr;
-  m_read->changed.wait(lock, [&read = *m_read] { return !read.saving || read.done; });
-}
-
-void Presses::press() {
-  ++m_waiting;
-  if (m_reading == 0) startRead();
-}
-
-// Reads on a thread that nobody waits for: a file system that stops answering must keep
-// neither the window nor the program's exit waiting. There is one such thread at a time.
-void Presses::startRead() {
-  m_reading = std::exchange(m_waiting, 0);
-  try {
-    auto read = std::make_shared<Read>();
-    read->receiver = this;
-    startThread([read, setup = m_setup, presses = m_reading] {
-      nameThisThread("korvex read");
-      // The presses are answered from here, under the read's lock: the export as soon as it
-      // is converted, while its save is still reaching the disk; a failure once the read has
-      // ended. A read abandoned before its open answers nobody; one that saves answers its
-      // presses also once they are gone (the window closed, an interrupt): the console prints
-      // or counts their table before korvex ends.
-      const auto answer = [&read = *read](const auto& print) {
-        const std::lock_guard lock(read.mutex);
-        if (read.receiver || read.saving) print();
-      };
-      std::string failure;
-      Step step = Step::open;
-      try {
-        convertExport(
-            setup.inputPath, setup.outputPath, step,
-            [&read = *read] {
-              const std::lock_guard lock(read.mutex);
-              read.saving = read.receiver != nullptr;  // else abandoned: no save
-              return read.saving;
-            },
-            [&](std::shared_ptr<const Export> exported) {
-              answer([&] { setup.console->printTable(std::move(exported), presses); });
-            });
-      } catch (...) {
-        failure = failureLine(step, setup.inputPath, std::current_exception());
-      }
-      if (!failure.empty()) answer([&] { setup.console->printLine(failure, presses); });
-      const std::lock_guard lock(read->mutex);
-      read->done = true;
-      read->changed.notify_all();
-      if (read->receiver) QCoreApplication::postEvent(read->receiver, read->ended.release());
-    }).detach();
-    m_read = std::move(read);
-  } catch (...) {
-    m_setup.console->printLine(failureLine(Step::read, m_setup.inputPath, std::current_exception()),
-                               std::exchange(m_reading, 0));
+void Presses::Reads::run() {
+  nameThisThread("korvex read");
+  onReadThread = true;
+  std::unique_lock lock(mutex);
+  for (;;) {
+    changed.wait(lock, [this] { return waiting > 0 || finishing; });
+    if (waiting == 0 || left) return;
+    const int presses = std::exchange(waiting, 0);
+    reading = presses;
+    lock.unlock();
+    read(presses);
+    lock.lock();
+    reading = 0;
+    changed.notify_all();
   }
 }
 
-// The read's presses have been answered: the next read starts for the presses made since.
-bool Presses::event(QEvent* event) {
-  if (event->type() != readEnded) return QObject::event(event);
-  m_read.reset();
-  m_reading = 0;
-  if (m_waiting > 0) startRead();
+// One read, answering `presses` presses. After an interrupt a read that has not begun is not
+// begun: its tables are counted as not printed.
+void Presses::Reads::read(int presses) {
+  Console& console = *setup.console;
+  if (console.interrupted()) {
+    console.dropTables(presses);
+    return;
+  }
+  // A read that the end has left answers nobody: the process ends without it.
+  const auto answer = [this](const auto& print) {
+    const std::lock_guard lock(mutex);
+    if (!left) print();
+  };
+  std::string failure;
+  try {
+    convertExport(setup.inputPath, setup.outputPath, step,
+                  [&](std::shared_ptr<const Export> exported) {
+                    answer([&] { console.printTable(std::move(exported), presses); });
+                  });
+  } catch (...) {
+    failure = failureLine(step, setup.inputPath, std::current_exception());
+  }
+  if (!failure.empty()) answer([&] { console.printLine(failure, presses); });
+}
+
+// Tells the thread to end once it owes nothing, and waits for it until `deadline`. Returns
+// false where the read under way did not end by then: it is left, with its line, and the
+// thread is let go (the process ends without it).
+bool Presses::Reads::finish(std::chrono::steady_clock::time_point deadline) {
+  const std::lock_guard one(oneEnd);
+  std::unique_lock lock(mutex);
+  if (!thread.joinable()) return true;
+  finishing = true;
+  changed.notify_all();
+  if (onReadThread) {  // exit() on the read thread itself: it ends with the process
+    thread.detach();
+    return true;
+  }
+  const bool ended =
+      changed.wait_until(lock, deadline, [this] { return waiting == 0 && reading == 0; });
+  if (!ended) {
+    left = true;
+    const Step at = step;
+    const std::string line =
+        failureLine(at, at == Step::write ? setup.outputPath : setup.inputPath,
+                    std::make_exception_ptr(Reason("the file system did not answer within " +
+                                                   std::to_string(readsBound.count()) + " s")));
+    lock.unlock();
+    setup.console->printLine(line);
+    thread.detach();
+    return false;
+  }
+  lock.unlock();
+  thread.join();
   return true;
+}
+
+Presses::Presses(PressSetup setup)
+    : m_reads(std::make_shared<Reads>(std::move(setup))) {
+  const std::lock_guard lock(everyReadMutex);
+  everyRead.push_back(m_reads);
+}
+
+Presses::~Presses() {
+  m_reads->finish(std::chrono::steady_clock::now() + readsBound);
+  const std::lock_guard lock(everyReadMutex);
+  std::erase(everyRead, m_reads);
+}
+
+const PressSetup& Presses::setup() const { return m_reads->setup; }
+
+void Presses::press() {
+  Reads& reads = *m_reads;
+  std::unique_lock lock(reads.mutex);
+  ++reads.waiting;
+  if (reads.thread.joinable()) {
+    reads.changed.notify_all();
+    return;
+  }
+  try {
+    // The thread runs until the end; it holds the shared state, which the end may let go of.
+    reads.thread = startThread([read = m_reads] { read->run(); });
+  } catch (...) {
+    const int presses = std::exchange(reads.waiting, 0);
+    lock.unlock();
+    reads.setup.console->printLine(
+        failureLine(Step::read, reads.setup.inputPath, std::current_exception()), presses);
+  }
+}
+
+bool Presses::idle() const {
+  const std::lock_guard lock(m_reads->mutex);
+  return m_reads->waiting == 0 && m_reads->reading == 0;
+}
+
+bool finishEveryRead(std::chrono::steady_clock::duration bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  std::vector<std::shared_ptr<Presses::Reads>> reads;
+  {
+    const std::lock_guard lock(everyReadMutex);
+    reads = everyRead;
+  }
+  bool ended = true;
+  for (const auto& read : reads) ended = read->finish(deadline) && ended;
+  return ended;
 }

@@ -33,8 +33,7 @@ int main(int argc, char* argv[]) {
     Presses presses(
         PressSetup{QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), &console});
     presses.press();
-    while (!presses.idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }  // the save is finished
+  }  // the press is answered, its save finished
   console.finish();
   std::fflush(stdout);
   std::cerr << "run: " << static_cast<double>(timer.nsecsElapsed()) / 1e6 << " ms\n";

@@ -11,6 +11,7 @@ packages=(
   libxxhash-dev                        # the checksums of a second read (its header)
   googletest libgtest-dev libgmock-dev # unit tests
   acl                                  # the fault tests: an ACL on the output (setfacl)
+  xvfb                                 # the end tests: a display whose server goes away
   libbenchmark-dev time                # bench/ (time: peak memory in compare.sh)
   clang-14 libclang-rt-14-dev          # fuzz/ (libFuzzer, ASan, UBSan)
   dpkg-dev                             # the .deb package: dpkg-shlibdeps finds its dependencies

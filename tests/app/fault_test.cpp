@@ -668,27 +668,6 @@ void RunFaultTest::theOutputKeepsItsOwner() {
   QCOMPARE(QDir(program.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-namespace {
-
-// Whether `signal` waits for process `pid` to take it.
-bool isPending(qint64 pid, int signal) {
-  const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
-  const qsizetype at = status.indexOf("ShdPnd:");
-  if (at < 0) return false;
-  const qsizetype end = status.indexOf('\n', at);
-  const unsigned long long mask = status.mid(at + 7, end - at - 7).trimmed().toULongLong(nullptr, 16);
-  return (mask >> (signal - 1) & 1) != 0;
-}
-
-// The files beside the output that a save left: its temporary files.
-QStringList temporaryFiles(const Program& program) {
-  return QDir(program.dir.path())
-      .entryList({QFileInfo(program.output).fileName() + QStringLiteral(".*")},
-                 QDir::Files | QDir::Hidden | QDir::System);
-}
-
-}  // namespace
-
 // An interrupt (Ctrl+C, the terminal closed, logout) ends korvex as closing the window does,
 // but what the console has not printed goes: the table under way stops, the table that waits
 // is dropped, one line says so, and korvex ends by the signal. Standard output is a pipe that
@@ -753,9 +732,9 @@ void RunFaultTest::anInterruptDropsTheTablesThatWait() {
 }
 
 // An interrupt while a read converts and saves lets the save finish, counts its table among
-// those not printed, and korvex ends by the signal; a second interrupt, once the first is
-// taken, ends korvex at once, the earlier output whole. Each read of the input takes a while
-// (a slow network folder).
+// those not printed, and korvex ends by the signal; a later one, over a second after the
+// first (a second Ctrl+C typed), ends korvex at once, the earlier output whole. Each read of
+// the input takes a while (a slow network folder).
 void RunFaultTest::anInterruptFinishesTheSaveASecondEndsAtOnce_data() {
   QTest::addColumn<int>("interrupts");
   QTest::addColumn<int>("readMicros");
@@ -775,7 +754,7 @@ void RunFaultTest::anInterruptFinishesTheSaveASecondEndsAtOnce() {
   QTRY_VERIFY(program.reads() > 0);  // the read has opened the input and begun the save
   const auto pid = static_cast<pid_t>(program.process.processId());
   for (int i = 0; i < interrupts; ++i) {
-    QTRY_VERIFY(!isPending(pid, SIGINT));  // two at once would be one
+    if (i > 0) QTest::qWait(1'200);  // a later interrupt, not one of the first's
     QCOMPARE(kill(pid, SIGINT), 0);
   }
   // Long before a read of the second row ends.

@@ -32,13 +32,6 @@ long systemCallOf(qint64 pid, qint64 tid) {
   return number ? value : -1;
 }
 
-// Returns how many threads process `pid` has.
-qsizetype threadsOf(qint64 pid) {
-  return QDir(QStringLiteral("/proc/%1/task").arg(pid))
-      .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-      .size();
-}
-
 // Returns the peak resident memory of process `pid` in bytes (VmHWM).
 qint64 peakMemory(qint64 pid) {
   for (const QByteArray& line : readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
@@ -70,7 +63,7 @@ class PressesTest : public QObject {
   void everyPressIsAnsweredOnceInPressOrder();
   void aPressDuringAReadIsAnsweredByTheNextRead();
   void aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead();
-  void aReadAbandonedBeforeTheOpenNeverSaves();
+  void aCloseAnswersThePressesThatWait();
   void aFifoAtTheInputIsNeverRead();
   void memoryHoldsAFewExportsWhateverThePresses_data();
   void memoryHoldsAFewExportsWhateverThePresses();
@@ -235,7 +228,7 @@ void PressesTest::aPressDuringAReadIsAnsweredByTheNextRead() {
 
 // The input on a file system whose server stops answering (as NFS or sshfs do): the read
 // waits for it, the window does not. The presses made meanwhile are answered once the server
-// answers again, and closing the window ends the program even while it does not.
+// answers again.
 void PressesTest::aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead() {
   Program program;
   QVERIFY(writeFile(program.input, fixture("export.tsv")));
@@ -243,56 +236,42 @@ void PressesTest::aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead() {
   program.onSlowFileSystem();
   QVERIFY(program.start());
   const qint64 pid = program.process.processId();
-  program.press(2);
+  program.press();
   QTRY_COMPARE(program.opens(), 1);
+  program.press();
   // The window's thread waits for events (in poll), not for the file system.
   QTRY_VERIFY(QList<long>({SYS_poll, SYS_ppoll}).contains(systemCallOf(pid, pid)));
 
   QVERIFY(QFile::remove(program.hold));
   QTRY_COMPARE(program.report(), repeated(fixtureReport(), 2));
   QCOMPARE(program.opens(), 2);  // one read for the press that waited
-
-  QVERIFY(writeFile(program.hold, {}));
-  program.press();
-  QTRY_COMPARE(program.opens(), 3);
   QVERIFY(program.close());
   QCOMPARE(program.errors(), QString());
 }
 
-// A read abandoned while the file system holds its open (the window closed) ends on its own
-// thread, and when the open answers later, while the program still prints what waited, it
-// neither saves nor prints. The program is kept alive by a table that waits for its reader.
-void PressesTest::aReadAbandonedBeforeTheOpenNeverSaves() {
+// The window closed while the file system holds a read in its open, with presses waiting for
+// the next read: the close waits for them (up to its bound, ends_test.cpp), and once the open
+// answers every press is answered as it would have been: read, saved, its table printed.
+void PressesTest::aCloseAnswersThePressesThatWait() {
   Program program;
-  QVERIFY(writeFile(program.input, largeExport(2'000)));  // a table far larger than a pipe
-  const int reader = program.consoleOnFifo();
-  QVERIFY(reader >= 0);
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  QVERIFY(writeFile(program.hold, {}));
   program.onSlowFileSystem();
   QVERIFY(program.start());
   program.press();
-  QTRY_VERIFY(QFile::exists(program.output));
-  QVERIFY(QFile::remove(program.output));
-
-  QVERIFY(writeFile(program.hold, {}));
-  program.press();
-  QTRY_COMPARE(program.opens(), 2);
-  program.process.closeWriteChannel();  // the window closes; the console waits for its reader
-  // The window is gone once its thread waits for the console (a futex), not for events; the
-  // abandoned read is still held in its open.
+  QTRY_COMPARE(program.opens(), 1);
+  program.press(3);
+  program.process.closeWriteChannel();  // the window closes
   const qint64 pid = program.process.processId();
+  // The window is gone once its thread waits for the reads (a futex), not for events.
   QTRY_COMPARE(systemCallOf(pid, pid), long{SYS_futex});
-  const qsizetype threads = threadsOf(pid);
   QVERIFY(QFile::remove(program.hold));  // the open answers
-  QTRY_COMPARE(threadsOf(pid), threads - 1);  // the abandoned read has ended
-  QVERIFY(program.process.state() == QProcess::Running);
-  QVERIFY(!QFile::exists(program.output));
-
-  QByteArray printed;
-  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), program.process.state() == QProcess::NotRunning),
-                           10'000);
-  close(reader);
+  QVERIFY(program.process.waitForFinished(10'000));
   QCOMPARE(program.process.exitCode(), 0);
-  QCOMPARE(printed, Expected(largeExport(2'000)).report);
+  QCOMPARE(program.report(), repeated(fixtureReport(), 4));
+  QCOMPARE(program.opens(), 2);  // one read for the three that waited
+  QCOMPARE(readFile(program.output), converted);
+  QCOMPARE(program.errors(), QString());
 }
 
 // A FIFO at the input is refused when it is opened, without waiting for a writer: no read

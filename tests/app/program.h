@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -127,4 +128,21 @@ inline void drain(int fd, QByteArray& to) {
   char buffer[65536];
   ssize_t got = 0;
   while ((got = read(fd, buffer, sizeof buffer)) > 0) to.append(buffer, got);
+}
+
+/// Whether `signal` waits for process `pid` to take it.
+inline bool isPending(qint64 pid, int signal) {
+  const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
+  const qsizetype at = status.indexOf("ShdPnd:");
+  if (at < 0) return false;
+  const qsizetype end = status.indexOf('\n', at);
+  const unsigned long long mask = status.mid(at + 7, end - at - 7).trimmed().toULongLong(nullptr, 16);
+  return (mask >> (signal - 1) & 1) != 0;
+}
+
+/// The files beside the output that a save left: its temporary files.
+inline QStringList temporaryFiles(const Program& program) {
+  return QDir(program.dir.path())
+      .entryList({QFileInfo(program.output).fileName() + QStringLiteral(".*")},
+                 QDir::Files | QDir::Hidden | QDir::System);
 }

@@ -1,7 +1,8 @@
 // The program's window with a test's paths, pressed through standard input:
-// korvex_test_window INPUT OUTPUT. Each line on standard input presses Run; the end of
-// standard input closes the window. It prints and exits as the program does, so that a test
-// can watch the whole process.
+// korvex_test_window INPUT OUTPUT. Each line on standard input presses Run, but a line
+// "fatal", which ends the program with a fatal Qt message; the end of standard input closes
+// the window. It prints and exits as the program does, so that a test can watch the whole
+// process.
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QByteArray>
 #include <QSocketNotifier>
 
 #include "app/my_home_page.h"
@@ -30,6 +32,7 @@ int main(int argc, char* argv[]) {
   auto* run = page->findChild<QAbstractButton*>(QStringLiteral("runButton"));
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QByteArray line;
   QObject::connect(&input, &QSocketNotifier::activated, page.get(), [&] {
     char buffer[256];
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -39,7 +42,13 @@ int main(int argc, char* argv[]) {
       return;
     }
     for (ssize_t i = 0; i < got; ++i) {
-      if (buffer[i] == '\n') run->click();
+      if (buffer[i] != '\n') {
+        line += buffer[i];
+        continue;
+      }
+      if (line == "fatal") qFatal("korvex_test_window: a fatal message, as asked");
+      run->click();
+      line.clear();
     }
   });
   return runUntilClosed(std::move(page));
