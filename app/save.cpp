@@ -7,21 +7,33 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "app/failure.h"
 #include "app/files.h"
 
-#ifdef __linux__
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstring>
 #endif
 
 #ifndef _WIN32  // save_windows.cpp
+
+// QSaveFile writes a temporary file beside the target and renames it over the target only
+// when everything was written. Unbuffered, so that every write reaches the file system and
+// reports its own failure: with a buffer, Qt 6.4's commit() ignores a failed final flush (a
+// full disk) and renames a truncated file over the target.
+struct OutputFile::File {
+  explicit File(const QString& path) : file(path) {}
+  QSaveFile file;
+};
 
 namespace {
 
@@ -80,25 +92,34 @@ void keepPermissions([[maybe_unused]] const QString& from, [[maybe_unused]] cons
 #endif
 }
 
+
+// Returns the file that a save at `path` replaces: `path`, or the file that a link there names.
+// A link is followed only where the one who saves owns it, as Linux follows links in a folder
+// that others may write to (fs.protected_symlinks): another user's link would aim the save,
+// whose bytes the export's author chooses, at any file the saver may write, and a link to no
+// file would make one where it points. The link's file is named here, once, so that a link
+// changed after it is weighed is not followed.
+QString savedFile(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat link {};
+  if (lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  if (link.st_uid != geteuid()) throw Reason("a link that another user owns (not followed)");
+  const QString target = QFileInfo(path).canonicalFilePath();
+  if (target.isEmpty()) throw Reason("a link to no file (not followed)");
+  return target;
+}
+
 }  // namespace
 
-// QSaveFile writes a temporary file beside the target and renames it over the target only
-// when everything was written. Unbuffered, so that every write reaches the file system and
-// reports its own failure: with a buffer, Qt 6.4's commit() ignores a failed final flush (a
-// full disk) and renames a truncated file over the target.
-struct OutputFile::File {
-  explicit File(const QString& path) : file(path) {}
-  QSaveFile file;
-};
-
 OutputFile::OutputFile(const QString& path) {
+  const QString target = savedFile(path);
   // A FIFO or a device at the path would be replaced by a regular file (as root, even
   // /dev/null behind a link).
-  refuseSpecialFile(path);
-  m_file = std::make_unique<File>(path);
+  refuseSpecialFile(target);
+  m_file = std::make_unique<File>(target);
   QSaveFile& file = m_file->file;
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw Reason(file.errorString());
-  keepPermissions(path, file);
+  keepPermissions(target, file);
 }
 
 OutputFile::~OutputFile() = default;  // QSaveFile discards what was not committed

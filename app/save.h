@@ -11,7 +11,8 @@
 /// was and no temporary file. On Linux the new file gets the old one's owner and permissions:
 /// its owner and group, its mode, and its access control list or none; on Windows, where
 /// another program may hold the output for a moment, the replacing is tried again for a while
-/// (save_windows.cpp). Refuses to replace anything but a regular file. Throws a Reason
+/// (save_windows.cpp). Refuses to replace anything but a regular file, and on Linux follows a
+/// link at the path only where the saver owns it and it names a file. Throws a Reason
 /// (app/failure.h).
 class OutputFile {
  public:

@@ -64,6 +64,8 @@ class RunFaultTest : public QObject {
   void twentyRunsAtOnceGiveTwentyReportsAndOneOutput();
   void aSpecialFileAtTheOutputIsNeverReplaced_data();
   void aSpecialFileAtTheOutputIsNeverReplaced();
+  void aLinkAtTheOutputIsFollowedOnlyWhereTheSaverOwnsIt_data();
+  void aLinkAtTheOutputIsFollowedOnlyWhereTheSaverOwnsIt();
   void fullDiskKeepsTheEarlierOutput_data();
   void fullDiskKeepsTheEarlierOutput();
   void readOnlyDirectoryKeepsTheEarlierOutput();
@@ -240,6 +242,53 @@ void RunFaultTest::aSpecialFileAtTheOutputIsNeverReplaced() {
   }
   QCOMPARE(QFileInfo(runs.output).isSymLink(), throughLink);
   QCOMPARE(runs.files(runs.dir.path()).size(), throughLink ? 3 : 2);
+}
+
+// A link at the output is followed only where the one who saves owns it. In a folder of
+// another user's (a shared or a downloads folder), that user's link to a file of the saver's
+// (one in a folder only root may enter), or a link to no file, gets the line, and nothing is
+// written where it points; the table is still printed. Root alone can make such a folder here.
+enum class OutputLink { anotherUsersToAFile, anotherUsersToNoFile, ownToNoFile };
+
+void RunFaultTest::aLinkAtTheOutputIsFollowedOnlyWhereTheSaverOwnsIt_data() {
+  QTest::addColumn<OutputLink>("kind");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("another user's, to a root-only file")
+      << OutputLink::anotherUsersToAFile << QStringLiteral("a link that another user owns");
+  QTest::newRow("another user's, to no file")
+      << OutputLink::anotherUsersToNoFile << QStringLiteral("a link that another user owns");
+  QTest::newRow("one's own, to no file")
+      << OutputLink::ownToNoFile << QStringLiteral("a link to no file");
+}
+
+void RunFaultTest::aLinkAtTheOutputIsFollowedOnlyWhereTheSaverOwnsIt() {
+  QFETCH(OutputLink, kind);
+  QFETCH(QString, reason);
+  if (geteuid() != 0) QSKIP("a folder of another user's needs root");
+  constexpr uid_t nobody = 65534;
+  RunHarness runs;
+  const QString shared = runs.dir.filePath(QStringLiteral("shared"));
+  const QString rootOnly = runs.dir.filePath(QStringLiteral("root-only"));
+  QVERIFY(QDir().mkdir(shared) && QDir().mkdir(rootOnly));
+  QCOMPARE(chown(QFile::encodeName(shared).constData(), nobody, nobody), 0);
+  QCOMPARE(chmod(QFile::encodeName(rootOnly).constData(), 0700), 0);
+  const QString secret = rootOnly + QStringLiteral("/secret");
+  if (kind == OutputLink::anotherUsersToAFile) QVERIFY(writeFile(secret, "root's own\n"));
+  runs.output = shared + QStringLiteral("/export-converted.tsv");
+  QVERIFY(QFile::link(secret, runs.output));
+  if (kind != OutputLink::ownToNoFile) {
+    QCOMPARE(lchown(QFile::encodeName(runs.output).constData(), nobody, nobody), 0);
+  }
+
+  runs.run();
+  QCOMPARE(runs.out.report(), fixtureReport());
+  QCOMPARE(QString::fromStdString(runs.error()),
+           QStringLiteral("korvex: cannot write file \"%1\": %2 (not followed)\n")
+               .arg(runs.output, reason));
+  QCOMPARE(readFile(secret), kind == OutputLink::anotherUsersToAFile ? "root's own\n" : "");
+  QCOMPARE(QFileInfo::exists(secret), kind == OutputLink::anotherUsersToAFile);
+  QVERIFY(QFileInfo(runs.output).isSymLink());
+  QCOMPARE(runs.files(shared).size(), 1);
 }
 
 // The output does not fit on a full or a nearly full file system: the save fails with the
