@@ -51,10 +51,28 @@ InputFile::InputFile(const QString& path) {
   m_modified = m_file.fileTime(QFileDevice::FileModificationTime);
 }
 #else
+namespace {
+
+// Opens the file `name` for reading without waiting for a writer: without O_NONBLOCK, opening a
+// FIFO waits for one, for ever if none comes. A file that another program holds a write lease
+// on (a file server's oplock, a sync client) cannot be opened so until the holder lets go,
+// which the open asks it to: tried again every 20 ms for 2 s, then it is another program's
+// writing. Returns the descriptor, or -1 with errno set.
+int openWithoutWaiting(const QByteArray& name) {
+  for (int tries = 0;; ++tries) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != EWOULDBLOCK) return fd;
+    if (tries == 100) throw Reason("another program is writing the file");
+    usleep(20'000);
+  }
+}
+
+}  // namespace
+
 InputFile::InputFile(const QString& path) {
-  // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes. What is
-  // opened is then checked, not the path before it: the file at the path may change between.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // What is opened is then checked, not the path before it: the file at the path may change
+  // between.
+  const int fd = openWithoutWaiting(QFile::encodeName(path));
   if (fd < 0) {
     const int error = errno;
     // A socket cannot be opened at all (ENXIO): say what it is.
@@ -133,10 +151,14 @@ base::ReadAt readEachTime(const QString& path) {
 // opens the input some 1,500 times (korvex_bench_run, median of 11 runs alternating: 561 ms
 // with an InputFile a read, 540 ms so; 531 ms with the input held open for the table). The
 // file was an export when the first pass read it: anything else at the path now (a FIFO,
-// which the open does not wait for) is a changed file.
+// which the open does not wait for), or no file at all (deleted, a link to itself or to nothing),
+// is a changed file.
 base::ReadAt readEachTime(const QString& path) {
   return [name = QFile::encodeName(path)](std::uint64_t offset, char* to, std::size_t size) {
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openWithoutWaiting(name);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)) {
+      throw base::SourceChanged();
+    }
     if (fd < 0) throw std::system_error(errno, std::generic_category());
     const struct Closer {
       int fd;

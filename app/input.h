@@ -14,7 +14,8 @@
 
 /// The input file, open for reading. Only a regular file (or a link to one) is: a FIFO, a
 /// device or a socket is refused before a byte is read, and opening never waits for a writer,
-/// so a read always ends unless the file system itself stops answering.
+/// so a read always ends unless the file system itself stops answering. On Linux a write lease
+/// that another program holds on the file is waited for, 2 s at the most.
 class InputFile {
  public:
   /// Opens the file at `path`. Throws a Reason (app/failure.h) when it cannot be opened or is
@@ -49,6 +50,7 @@ class InputFile {
 /// Returns a ReadAt of the file at `path` that opens it for each read and closes it after:
 /// between reads korvex holds neither the file's name nor its space, so another program may
 /// delete it, or rename another over it, at any time. On Linux each read throws
-/// std::system_error where the file cannot be opened or read, and base::SourceChanged where
-/// the path no longer names a regular file; on Windows it throws as InputFile does.
+/// base::SourceChanged where the path no longer names a regular file (nothing, a link to
+/// itself, a FIFO), and std::system_error or a Reason where the file cannot be opened or read;
+/// on Windows it throws as InputFile does.
 base::ReadAt readEachTime(const QString& path);

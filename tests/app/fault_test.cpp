@@ -84,6 +84,8 @@ class RunFaultTest : public QObject {
   void theOutputKeepsItsPermissions();
   void anInputThatIsBeingWrittenIsRefused_data();
   void anInputThatIsBeingWrittenIsRefused();
+  void anInputUnderAWriteLeaseIsWaitedFor_data();
+  void anInputUnderAWriteLeaseIsWaitedFor();
   void theOutputKeepsItsOwner_data();
   void theOutputKeepsItsOwner();
   void anInterruptDropsTheTablesThatWait_data();
@@ -658,6 +660,56 @@ void RunFaultTest::anInputThatIsBeingWrittenIsRefused() {
                             10'000);
   QVERIFY(program.close());
   QCOMPARE(program.errorLines(), 1);
+}
+
+// Another program holds a write lease on the input (a file server's oplock, a sync client):
+// the open asks it to let go and waits, 2 s at the most. Let go of in time, the press goes on
+// as usual; held, the press ends with the line, and the next press, the lease gone, works.
+void RunFaultTest::anInputUnderAWriteLeaseIsWaitedFor_data() {
+  QTest::addColumn<bool>("letGo");
+  QTest::newRow("let go of in 300 ms") << true;
+  QTest::newRow("held") << false;
+}
+
+void RunFaultTest::anInputUnderAWriteLeaseIsWaitedFor() {
+  QFETCH(bool, letGo);
+  Program program;
+  QVERIFY(writeFile(program.input, fixture("export.tsv")));
+  QVERIFY(program.start());
+  // The holder is told of a break by SIGIO, which would end this test.
+  const auto before = signal(SIGIO, SIG_IGN);
+  int held = open(QFile::encodeName(program.input).constData(), O_RDONLY | O_CLOEXEC);
+  QVERIFY(held >= 0);
+  if (fcntl(held, F_SETLEASE, F_WRLCK) != 0) {
+    close(held);
+    signal(SIGIO, before);
+    QSKIP("no write lease on this file system");
+  }
+  const auto letGoOfIt = [&held] {
+    if (held < 0) return;
+    fcntl(held, F_SETLEASE, F_UNLCK);
+    close(held);
+    held = -1;
+  };
+  program.press();
+  if (letGo) {
+    QTest::qWait(300);
+    letGoOfIt();
+    QTRY_COMPARE(program.report(), fixtureReport());
+    QCOMPARE(program.errors(), QString());
+  } else {
+    QTRY_COMPARE_WITH_TIMEOUT(program.errorLines(), 1, 10'000);
+    letGoOfIt();
+    QCOMPARE(program.errors(),
+             QStringLiteral("korvex: cannot open file \"%1\": another program is writing the file\n")
+                 .arg(program.input));
+    QCOMPARE(program.report(), std::string());
+    program.press();
+    QTRY_COMPARE(program.report(), fixtureReport());
+  }
+  signal(SIGIO, before);
+  QCOMPARE(readFile(program.output), converted);
+  QVERIFY(program.close());
 }
 
 // A save by another user than the output's owner: root gives the new output the old owner and

@@ -20,7 +20,17 @@ namespace {
 
 // The ways another program changes an export in place (cp, rsync --inplace, an editor), each
 // past the part that a table blocked behind its console has read.
-enum class Change { cut, copiedOver, moreColumns, widerCell, shortRow, timePutBack, grown };
+enum class Change {
+  cut,
+  copiedOver,
+  moreColumns,
+  widerCell,
+  shortRow,
+  timePutBack,
+  grown,
+  deleted,
+  linkToItself,
+};
 
 // Writes `bytes` over the file at `path` from `offset` on, in place: the size stays, unless
 // the bytes reach past its end.
@@ -62,6 +72,10 @@ bool change(Change how, const QString& path) {
     }
     case Change::grown:
       return writeAt(path, size, "Centrum\tAmsterdam\tNidrac\t\t\t4\t\n");
+    case Change::deleted:
+      return QFile::remove(path);
+    case Change::linkToItself:
+      return QFile::remove(path) && QFile::link(path, path);
   }
   return false;
 }
@@ -92,6 +106,8 @@ void VersionTest::aTableIsOfTheSavedVersion_data() {
   QTest::newRow("same size, a row too short for a column") << Change::shortRow;
   QTest::newRow("same size, the modification time put back") << Change::timePutBack;
   QTest::newRow("rows appended") << Change::grown;
+  QTest::newRow("deleted") << Change::deleted;
+  QTest::newRow("a link to itself") << Change::linkToItself;
 }
 
 void VersionTest::aTableIsOfTheSavedVersion() {
