@@ -18,8 +18,9 @@ struct SourceChanged : std::runtime_error {
   SourceChanged() : std::runtime_error("the file changed while it was read") {}
 };
 
-/// The size of a source and a checksum (XXH3, 64 bits) of each of its chunks, the last one
-/// shorter: eight bytes per chunk, 7 KiB for an export of 229 MiB.
+/// The size of a source and a checksum (XXH3, 64 bits, keyed with a secret that the process
+/// draws at random) of each of its chunks, the last one shorter: eight bytes per chunk, 7 KiB
+/// for an export of 229 MiB.
 class SourceSums {
  public:
   /// Chunks of `chunkBytes`: by default the line reader's chunk, so that each of its reads is

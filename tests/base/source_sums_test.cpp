@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "base/line_reader.h"
 
 namespace base {
@@ -108,6 +111,27 @@ TEST(SummedReadTest, ServesALineReaderOfAnyChunk) {
     while (lines.next(line)) joined.append(line).append("\n");
     EXPECT_EQ(joined, text + "\n") << "chunks of " << chunk;
   }
+}
+
+// Two chunks of one size that differ in two bytes and have the same XXH3 under its public
+// default secret: in two stripes of one block, a lane whose low half is the secret's bytes
+// adds nothing but itself, so a byte raised in one and lowered in the other leaves the sum as
+// it was. Keyed with the process's own secret, the second is another version.
+TEST(SummedReadTest, APairAimedAtThePublicSecretIsTold) {
+  std::string first(LineReader::defaultChunk, 'a');
+  for (const std::size_t stripe : {0u, 1u}) {
+    first.replace(stripe * 64, 4, reinterpret_cast<const char*>(XXH3_kSecret) + stripe * 8, 4);
+    first[stripe * 64 + 4] = 'b';
+  }
+  std::string second = first;
+  second[4] = 'c';
+  second[64 + 4] = 'a';
+  ASSERT_EQ(XXH3_64bits(first.data(), first.size()), XXH3_64bits(second.data(), second.size()));
+
+  SourceSums sums;
+  EXPECT_EQ(readAll(SummedRead::recording(readText(first), sums), 0, 4096), first);
+  const ReadAt checked = SummedRead::checking(readText(second), sums);
+  EXPECT_THAT([&] { readAll(checked, 0, 4096); }, Throws<SourceChanged>());
 }
 
 }  // namespace
