@@ -130,11 +130,12 @@ wait "$korvex_pid" || status=$?
 [ "$(stat -c %s "$output")" -eq 130000561 ] || fail "Ctrl+C cut the save short"
 echo "Ctrl+C during a save: the save finished, status $status"
 
-# A second Ctrl+C ends korvex at once: the save is cut short, the earlier output stays whole,
-# and the system removes the temporary file. The export is four times larger, so that its save
-# surely outlasts the moment between the two.
+# A later Ctrl+C, over a second after the first (one within a second is the same interrupt, as
+# a console's close and a logoff come together), ends korvex at once: the save is cut short,
+# the earlier output stays whole, and the system removes the temporary file. The export is six
+# times larger, so that its save surely outlasts the moment between the two.
 { cat "$data/export.tsv"
-  awk 'BEGIN { for (i = 0; i < 8000000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
+  awk 'BEGIN { for (i = 0; i < 12000000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
 } > "$input"
 echo "the earlier output" > "$output"
 cp "$output" "$earlier"
@@ -142,7 +143,7 @@ start_korvex 'C:\korvex\bin\korvex.exe' /dev/null "$err"
 press
 wait_for 120 saving || fail "no save of the large export seen"
 kill -INT "$korvex_pid"
-sleep 0.5  # two signals at once would be one
+sleep 1.2  # a later interrupt, not one of the first's
 kill -INT "$korvex_pid"
 status=0
 wait "$korvex_pid" || status=$?
