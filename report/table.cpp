@@ -67,10 +67,32 @@ void Table::measure(const base::LineRow& row) {
     Column& column = m_columns[c];
     column.width = std::max(column.width, width);
     extraBytes += cell.size() - width;
-    if (m_rows > 0 && column.rightAligned) column.rightAligned = isNumericCell(cell);
+    if (m_rows == 0) {
+      column.firstNumeric = isNumericCell(cell);
+    } else if (column.rightAligned) {
+      column.rightAligned = isNumericCell(cell);
+    }
   });
   m_maxExtraBytes = std::max(m_maxExtraBytes, extraBytes);
   ++m_rows;
+}
+
+// The later table's first row is below this one's: its cells count for the alignment too.
+void Table::merge(const Table& later) {
+  if (later.m_rows == 0) return;
+  if (m_rows == 0) {
+    *this = later;
+    return;
+  }
+  if (m_columns.size() < later.m_columns.size()) m_columns.resize(later.m_columns.size());
+  for (std::size_t c = 0; c < later.m_columns.size(); ++c) {
+    const Column& other = later.m_columns[c];
+    Column& column = m_columns[c];
+    column.width = std::max(column.width, other.width);
+    column.rightAligned = column.rightAligned && other.firstNumeric && other.rightAligned;
+  }
+  m_maxExtraBytes = std::max(m_maxExtraBytes, later.m_maxExtraBytes);
+  m_rows += later.m_rows;
 }
 
 std::size_t Table::maxLineBytes() const {

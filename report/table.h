@@ -21,6 +21,12 @@ class Table {
   /// Measures `row`, the table's next row.
   void measure(const base::LineRow& row);
 
+  /// Takes in the measures of `later`, a table measured over the rows that follow this one's:
+  /// the measures are then those of all the rows measured here, whatever the split.
+  void merge(const Table& later);
+
+  bool operator==(const Table&) const = default;
+
   /// Returns the number of rows measured.
   std::size_t rows() const { return m_rows; }
 
@@ -69,7 +75,9 @@ class Table {
  private:
   struct Column {
     std::size_t width = 1;
-    bool rightAligned = true;
+    bool rightAligned = true;  // every cell below the table's first row is numeric
+    bool firstNumeric = true;  // the first row's cell is: what a table before this one needs
+    bool operator==(const Column&) const = default;
   };
 
   std::vector<Column> m_columns;

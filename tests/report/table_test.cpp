@@ -1,6 +1,7 @@
 #include "report/table.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,40 @@ TEST(TableWriterTest, RefusesARowThatDoesNotFitTheMeasures) {
     writer.finish();
     EXPECT_EQ(text, "Name  | Count\n------|------\nBeta  |     7");
   }
+}
+
+// A table measured in parts, each part's measures merged into the one before it in order, has
+// the measures of the whole: whatever the split, a part's first row counts for the alignment
+// as any other row below the table's first does, and a part's columns count where another
+// part's rows are shorter.
+TEST(TableTest, MergedPartsMeasureAsTheWhole) {
+  const std::vector<std::string> lines = {
+      "Name\tCount\tNote\t", "Caf\xC3\xA9\t12\t\t", "x\t7\t",          "short\t",
+      "a\tb\t3\t",            "\xF0\x9F\x8F\xAA\t-3.5\tok\tmore\tlast", "1\t2\t3\t4\t5\t6\t",
+      "wide wide wide\t0x1F\t\t"};
+  Table whole;
+  for (const std::string& line : lines) whole.measure({line});
+  for (std::size_t parts = 1; parts <= lines.size(); ++parts) {
+    // Every split into `parts` parts of consecutive rows: the cuts as the bits of a mask.
+    for (unsigned cuts = 0; cuts < 1u << (lines.size() - 1); ++cuts) {
+      if (static_cast<std::size_t>(std::popcount(cuts)) != parts - 1) continue;
+      Table merged;
+      Table part;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        part.measure({lines[i]});
+        if (i + 1 == lines.size() || (cuts >> i & 1u) != 0) {
+          merged.merge(part);
+          part = {};
+        }
+      }
+      EXPECT_TRUE(merged == whole) << "cut after rows of mask " << cuts;
+    }
+  }
+  Table empty;
+  empty.merge(whole);
+  EXPECT_TRUE(empty == whole);
+  whole.merge(Table());
+  EXPECT_TRUE(empty == whole);
 }
 
 }  // namespace
