@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/cores.h"
 #include "app/export.h"
 #include "app/failure.h"
 #include "app/second_pass.h"
@@ -49,7 +50,7 @@ void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
   try {
     report::Table::requireRows(exported->rows());
   } catch (...) {
-    // No table to wait: the export is let go at once. Its save has ended (convertExport).
+    // No table to wait: the export is let go at once. Its save has ended (Presses).
     const std::string line = failureLine(Step::print, {}, std::current_exception());
     const std::string saveFailure = exported->saveFailure();
     for (int i = 0; i < presses; ++i) {
@@ -118,7 +119,7 @@ void Console::writeTable(const Export& exported, int count) {
       out(piece);
     };
     try {
-      ::writeTable(exported, report);
+      ::writeTable(exported, report, pressPool());
       report("\n");
     } catch (...) {
       // After an interrupt, whatever stopped the table (the interrupt itself, or a stream

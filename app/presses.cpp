@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "app/export.h"
 #include "app/failure.h"
 #include "app/first_pass.h"
+#include "app/input.h"
 #include "app/stage.h"
 
 // What a window's read thread shares with the window's thread and with the end, under its
@@ -50,7 +52,7 @@ thread_local bool onReadThread = false;
 }  // namespace
 
 void Presses::Reads::run() {
-  nameThisThread("korvex read");
+  base::nameThisThread("korvex read");
   onReadThread = true;
   std::unique_lock lock(mutex);
   for (;;) {
@@ -66,8 +68,11 @@ void Presses::Reads::run() {
   }
 }
 
-// One read, answering `presses` presses. After an interrupt a read that has not begun is not
-// begun: its tables are counted as not printed.
+// One read, answering `presses` presses: its steps in order, each returning what it made.
+// After an interrupt a read that has not begun is not begun: its tables are counted as not
+// printed. The export of a table goes to the console before the save is synced (the table
+// need not wait for the disk); one of no rows, whose answer is a line, with its save's
+// outcome. Whatever happens, the save's outcome is set before the export is let go.
 void Presses::Reads::read(int presses) {
   Console& console = *setup.console;
   if (console.interrupted()) {
@@ -81,10 +86,30 @@ void Presses::Reads::read(int presses) {
   };
   std::string failure;
   try {
-    convertExport(setup.inputPath, setup.outputPath, step,
-                  [&](std::shared_ptr<const Export> exported) {
-                    answer([&] { console.printTable(std::move(exported), presses); });
-                  });
+    step = Step::open;
+    InputFile input(setup.inputPath);
+    step = Step::write;
+    Save save(setup.outputPath);
+    step = Step::read;
+    std::promise<std::string> saved;
+    std::shared_ptr<const Export> exported;
+    try {
+      exported = firstPass(input, setup.inputPath, save, saved.get_future().share());
+    } catch (...) {
+      step = failureOf(std::current_exception()) == Failure::toRead ? Step::read : Step::convert;
+      throw;
+    }
+    const bool hasTable = exported->rows() > 0;
+    if (hasTable) answer([&] { console.printTable(exported, presses); });
+    step = Step::write;
+    std::string outcome;
+    try {
+      outcome = save.commit();
+    } catch (...) {  // no memory to word it: the line that needs none
+      outcome = "korvex: cannot write file: not enough memory\n";
+    }
+    saved.set_value(std::move(outcome));
+    if (!hasTable) answer([&] { console.printTable(std::move(exported), presses); });
   } catch (...) {
     failure = failureLine(step, setup.inputPath, std::current_exception());
   }

@@ -168,6 +168,18 @@ class Kicker {
   std::thread m_thread;
 };
 
+// Gives a pipe at `fd` room for 1 MiB, where the system allows it (an unprivileged process up
+// to /proc/sys/fs/pipe-max-size, 1 MiB by default), rather than 64 KiB: the table then goes to
+// its reader in large writes rather than in many small ones, each waking the reader (the
+// 1M-row export's press, its table `| cat > /dev/null`, 9 runs alternating: 0.469 s through a
+// pipe of 64 KiB, 0.209 s through one of 1 MiB).
+void widenPipe([[maybe_unused]] int fd) {
+#ifdef F_SETPIPE_SZ
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#endif
+}
+
 // Whether standard output and error reach one reader: the same file (a terminal, one pipe).
 bool oneStream() {
   struct stat out {};
@@ -373,6 +385,7 @@ void prepareProcess() {
   // A writer that opens the input while its read lease is held (input.cpp) breaks the lease,
   // and the system tells with SIGIO, which would end the program.
   signal(SIGIO, SIG_IGN);
+  widenPipe(1);
   standardConsole();  // made before a signal handler may need it
   struct sigaction kick {};
   kick.sa_handler = onKick;  // no SA_RESTART: the write it is sent to returns

@@ -1,16 +1,13 @@
 #include "app/second_pass.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "app/input.h"
-#include "app/stage.h"
 #include "base/line_reader.h"
 #include "base/source_sums.h"
 #include "conversion/convert.h"
@@ -18,55 +15,18 @@
 
 namespace {
 
-// The table is written in blocks of rows, each about this many bytes of lines, formatted on
-// every core at once and written in order.
-constexpr std::size_t blockBytes = std::size_t{1} << 20;
-
-// Whose turn it is to write: the blocks go out in order, each after the one before it, and a
-// block takes its turn also where it writes nothing. A failure ends every turn, so that no
-// thread waits for one that will not come.
-class Turns {
- public:
-  // Waits for `block`'s turn; returns false where a failure has ended the turns.
-  bool waitFor(std::size_t block) {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_turn == block || m_failure; });
-    return !m_failure;
-  }
-  // Passes the turn on: called by the block whose turn it is.
-  void pass() {
-    const std::lock_guard lock(m_mutex);
-    ++m_turn;
-    m_changed.notify_all();
-  }
-  // Ends every turn with `failure`, unless an earlier one did.
-  void fail(std::exception_ptr failure) {
-    const std::lock_guard lock(m_mutex);
-    if (!m_failure) m_failure = std::move(failure);
-    m_changed.notify_all();
-  }
-  std::exception_ptr failure() {
-    const std::lock_guard lock(m_mutex);
-    return m_failure;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::size_t m_turn = 0;  // the block whose lines go out now
-  std::exception_ptr m_failure;
-};
-
-// Thrown in a thread whose turn a failure of the other ended.
+// Thrown in a thread whose turn a failure of another ended.
 struct TurnsEnded {};
 
 }  // namespace
 
-// Each thread converts its blocks' lines again, from the mark where each begins, and formats
-// them into a buffer of its own; a block is written once the block before it is. So the input
-// is read once more in all, by both cores at once, and memory is a block and a chunk per
-// thread.
-void writeTable(const Export& exported, const base::TextSink& out) {
+// Each thread takes the next block in order, converts its lines again from the mark where it
+// begins and formats them into a buffer of its own; a block is written once the block before
+// it is. So the input is read once more in all, by every thread at once, and memory is a block
+// and a chunk per thread.
+void writeTable(const Export& exported, const base::TextSink& out, base::Pool& pool,
+                std::size_t blockBytes) {
+  blockBytes = std::max<std::size_t>(blockBytes, 1);
   const report::Table& table = exported.table;
   const std::vector<Marks::Mark>& marks = exported.marks.marks();
   report::Table::requireRows(table.rows());
@@ -77,36 +37,43 @@ void writeTable(const Export& exported, const base::TextSink& out) {
   const base::ReadAt input =
       base::SummedRead::checking(readEachTime(exported.inputPath), exported.sums);
 
-  Turns turns;
-  const auto writeBlocks = [&](std::size_t part, std::size_t parts) {
+  base::Turns turns;
+  std::atomic<std::size_t> nextBlock = 0;
+  const auto writeBlocks = [&] {
     try {
       // One writer and one reader for all the blocks of a thread: fresh buffers for each block
       // cost a page fault per page (typical export, 3,000 x 120, korvex_bench_run, median of
       // 9: 18.8 ms with a writer and a reader per block, 14.1 ms with one per thread; the
       // 1M-row export 556 -> 531 ms). Each piece waits for its block's turn: a block larger
-      // than the writer's buffer goes out in pieces.
-      std::size_t block = part;
-      report::Table::Writer writer(
-          table,
-          [&](std::string_view piece) {
-            if (!turns.waitFor(block)) throw TurnsEnded();
-            out(piece);
-          },
-          0, blockBytes);
-      base::LineReader lines(input);
-      for (; block < blocks; block += parts) {
+      // than the writer's buffer goes out in pieces. Made once the thread has a block.
+      std::size_t block = 0;
+      std::optional<report::Table::Writer> writer;
+      std::optional<base::LineReader> lines;
+      for (;;) {
+        block = nextBlock++;
+        if (block >= blocks) return;
+        if (!writer) {
+          writer.emplace(
+              table,
+              [&](std::string_view piece) {
+                if (!turns.waitFor(block)) throw TurnsEnded();
+                out(piece);
+              },
+              0, blockBytes);
+          lines.emplace(input);
+        }
         const Marks::Mark& first = marks[block * marksPerBlock];
         const std::size_t next = (block + 1) * marksPerBlock;
         const std::size_t rows = (next < marks.size() ? marks[next].row : table.rows()) - first.row;
-        writer.restartAt(first.row);
-        lines.restartAt(first.offset);
+        writer->restartAt(first.row);
+        lines->restartAt(first.offset);
         const std::size_t kept =
-            conversion::convertAgain(exported.plan, lines, first.line, rows,
-                                     [&writer](const base::LineRow& row) {
-                                       if (!writer.write(row)) throw base::SourceChanged();
+            conversion::convertAgain(exported.plan, *lines, first.line, rows,
+                                     [&](const base::LineRow& row) {
+                                       if (!writer->write(row)) throw base::SourceChanged();
                                      });
         if (kept < rows) throw base::SourceChanged();  // the input ended early
-        writer.finish();
+        writer->finish();
         if (!turns.waitFor(block)) return;
         turns.pass();
       }
@@ -115,19 +82,6 @@ void writeTable(const Export& exported, const base::TextSink& out) {
       turns.fail(std::current_exception());
     }
   };
-  // A second thread where there are cores and blocks for it; where none can be started, one
-  // thread writes every block.
-  std::thread second;
-  if (blocks > 1 && std::thread::hardware_concurrency() > 1) {
-    try {
-      second = std::thread([&] {
-        nameThisThread("korvex table");
-        writeBlocks(1, 2);
-      });
-    } catch (const std::system_error&) {
-    }
-  }
-  writeBlocks(0, second.joinable() ? 2 : 1);
-  if (second.joinable()) second.join();
+  pool.run(writeBlocks);
   if (const std::exception_ptr failure = turns.failure()) std::rethrow_exception(failure);
 }

@@ -2,10 +2,6 @@
 
 #include <system_error>
 
-#ifdef __linux__
-#include <pthread.h>
-#endif
-
 std::thread startThread(std::function<void()> work) {
   try {
     return std::thread(std::move(work));
@@ -13,10 +9,4 @@ std::thread startThread(std::function<void()> work) {
     // The platform's refusal says only what it lacks ("Resource temporarily unavailable").
     throw std::system_error(e.code(), "cannot start a thread");
   }
-}
-
-void nameThisThread([[maybe_unused]] const char* name) {
-#ifdef __linux__
-  pthread_setname_np(pthread_self(), name);
-#endif
 }

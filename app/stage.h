@@ -8,14 +8,13 @@
 #include <thread>
 #include <utility>
 
+#include "base/pool.h"  // nameThisThread
+
 /// Starts `work` on a new thread. Plain std::thread rather than QThread: a thread that cannot
 /// be started is then a std::system_error whose what() names the cause, "cannot start a
 /// thread: Resource temporarily unavailable", which the stage that asked turns into its line.
 std::thread startThread(std::function<void()> work);
 
-/// Names the calling thread `name` (15 bytes at the most) where the system keeps names, as a
-/// debugger or /proc shows it: "korvex read", "korvex console", "korvex table".
-void nameThisThread(const char* name);
 
 /// One thread that takes work from a slot and does it, one piece at a time, in the order the
 /// slot gives. What waits, and what a newer piece replaces, is the slot's business: `Slot` has
@@ -41,7 +40,7 @@ class Stage {
     const std::lock_guard lock(m_mutex);
     if (!m_thread.joinable()) {
       m_thread = startThread([this] {
-        nameThisThread(Slot::threadName);
+        base::nameThisThread(Slot::threadName);
         run();
       });
     }

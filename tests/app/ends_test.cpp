@@ -109,6 +109,14 @@ int startOnTerminal(Program& program, Child& shell, pid_t& pid) {
   return -1;
 }
 
+// Readies `program` for a save that takes a while, over an earlier output: each read of the
+// input takes 0.3 s, as on a slow network folder.
+bool aSlowSave(Program& program) {
+  program.onSlowFileSystem(300'000);
+  return writeFile(program.output, "the earlier output\n") &&
+         writeFile(program.input, fixture("export.tsv"));
+}
+
 }  // namespace
 
 class EndsTest : public QObject {
@@ -145,9 +153,7 @@ void EndsTest::signalsThatComeTogetherAreOneInterrupt_data() {
 void EndsTest::signalsThatComeTogetherAreOneInterrupt() {
   QFETCH(QList<int>, sent);
   Program program;
-  QVERIFY(writeFile(program.output, "the earlier output\n"));
-  QVERIFY(writeFile(program.input, fixture("export.tsv")));
-  program.onSlowFileSystem(300'000);
+  QVERIFY(aSlowSave(program));
   QVERIFY(program.start());
   program.press();
   QTRY_VERIFY(program.reads() > 0);  // the save is under way
@@ -169,9 +175,7 @@ void EndsTest::signalsThatComeTogetherAreOneInterrupt() {
 // shell, ending, sends SIGHUP to its jobs again.
 void EndsTest::aTerminalThatGoesAwayLetsTheSaveFinish() {
   Program program;
-  QVERIFY(writeFile(program.output, "the earlier output\n"));
-  QVERIFY(writeFile(program.input, fixture("export.tsv")));
-  program.onSlowFileSystem(300'000);
+  QVERIFY(aSlowSave(program));
   Child shell;
   pid_t pid = -1;
   const int terminal = startOnTerminal(program, shell, pid);
@@ -282,9 +286,7 @@ void EndsTest::theDisplaysLossLetsTheSaveFinish() {
   QTRY_VERIFY(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)));
 
   Program program;
-  QVERIFY(writeFile(program.output, "the earlier output\n"));
-  QVERIFY(writeFile(program.input, fixture("export.tsv")));
-  program.onSlowFileSystem(300'000);
+  QVERIFY(aSlowSave(program));
   QProcessEnvironment environment = program.process.processEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
@@ -306,9 +308,7 @@ void EndsTest::theDisplaysLossLetsTheSaveFinish() {
 // A fatal Qt message while a press saves: Qt aborts the program, once the save has finished.
 void EndsTest::aFatalMessageLetsTheSaveFinish() {
   Program program;
-  QVERIFY(writeFile(program.output, "the earlier output\n"));
-  QVERIFY(writeFile(program.input, fixture("export.tsv")));
-  program.onSlowFileSystem(300'000);
+  QVERIFY(aSlowSave(program));
   QVERIFY(program.start());
   program.press();
   QTRY_VERIFY(program.reads() > 0);
@@ -413,7 +413,8 @@ void EndsTest::onOneStreamALineStartsALineOfItsOwn_data() {
 
 void EndsTest::onOneStreamALineStartsALineOfItsOwn() {
   QFETCH(bool, interrupt);
-  const QByteArray input = largeExport(20'000);
+  // 12 MB, whose table (40 MB) goes far past what the threads of a press read ahead.
+  const QByteArray input = largeExport(200'000);
   const Expected large(input);
   Program program;
   QVERIFY(writeFile(program.input, input));
@@ -423,14 +424,14 @@ void EndsTest::onOneStreamALineStartsALineOfItsOwn() {
   QVERIFY(program.start());
   program.press();
   QByteArray printed;
-  char buffer[16'384];
+  char buffer[65'536];
   bool told = false;
   QElapsedTimer timer;
   timer.start();
   while (program.process.state() != QProcess::NotRunning && timer.elapsed() < 60'000) {
     const ssize_t got = read(reader, buffer, sizeof buffer);
     if (got > 0) printed.append(buffer, got);
-    if (!told && printed.size() > 200'000) {
+    if (!told && printed.size() > 1'000'000) {
       told = true;
       if (interrupt) {
         QCOMPARE(kill(static_cast<pid_t>(program.process.processId()), SIGINT), 0);
@@ -444,7 +445,7 @@ void EndsTest::onOneStreamALineStartsALineOfItsOwn() {
         program.process.closeWriteChannel();
       }
     }
-    QTest::qWait(20);
+    QTest::qWait(5);
   }
   drain(reader, printed);
   close(reader);
@@ -452,7 +453,7 @@ void EndsTest::onOneStreamALineStartsALineOfItsOwn() {
   // Qt's warnings about the test's environment come first.
   printed.remove(0, printed.indexOf(large.report.left(40)));
   const QByteArray line = interrupt ? "korvex: interrupted: 1 table not printed\n" : changedLine;
-  QVERIFY2(printed.endsWith(line), printed.right(200).constData());
+  QVERIFY2(printed.endsWith(line), printed.right(300).replace('\n', "|").constData());
   const QByteArray table = printed.chopped(line.size());
   QVERIFY(table.endsWith('\n'));  // the line is a line of its own
   QVERIFY2(large.report.startsWith(table) || large.report.startsWith(table.chopped(1)),

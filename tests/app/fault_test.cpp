@@ -788,10 +788,10 @@ void RunFaultTest::anInterruptDropsTheTablesThatWait_data() {
 void RunFaultTest::anInterruptDropsTheTablesThatWait() {
   QFETCH(int, signal);
   QFETCH(bool, readLate);
-  const Expected large(largeExport(2'000));
-  QVERIFY(large.report.size() > 300'000);  // far more than a pipe holds
+  const Expected large(largeExport(20'000));
+  QVERIFY(large.report.size() > 3'000'000);  // far more than a pipe holds, widened to 1 MiB
   Program program;
-  QVERIFY(writeFile(program.input, largeExport(2'000)));
+  QVERIFY(writeFile(program.input, largeExport(20'000)));
   const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
   QVERIFY(program.start());

@@ -3,6 +3,7 @@
 // do, and a window that no file system holds up. Each test runs the program in a process of
 // its own.
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,6 +31,13 @@ long systemCallOf(qint64 pid, qint64 tid) {
   bool number = false;
   const long value = call.toLong(&number);
   return number ? value : -1;
+}
+
+// Returns how many processors this process, and so the program it starts, may run on.
+qint64 threadsGiven() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
 // Returns the peak resident memory of process `pid` in bytes (VmHWM).
@@ -63,7 +71,6 @@ class PressesTest : public QObject {
   void everyPressIsAnsweredOnceInPressOrder();
   void aPressDuringAReadIsAnsweredByTheNextRead();
   void aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead();
-  void aCloseAnswersThePressesThatWait();
   void aFifoAtTheInputIsNeverRead();
   void memoryHoldsAFewExportsWhateverThePresses_data();
   void memoryHoldsAFewExportsWhateverThePresses();
@@ -82,11 +89,11 @@ void PressesTest::aBlockedConsoleHoldsUpNoPress_data() {
 
 void PressesTest::aBlockedConsoleHoldsUpNoPress() {
   QFETCH(bool, nonBlocking);
-  const Expected expected(largeExport(2'000));
+  const Expected expected(largeExport(20'000));
   const QByteArray& report = expected.report;
-  QVERIFY(report.size() > 300'000);  // far more than a pipe holds
+  QVERIFY(report.size() > 3'000'000);  // far more than a pipe holds, widened to 1 MiB
   Program program;
-  QVERIFY(writeFile(program.input, largeExport(2'000)));
+  QVERIFY(writeFile(program.input, largeExport(20'000)));
 
   const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
@@ -142,11 +149,12 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder_data() {
 void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
   QFETCH(QString, presses);
   QFETCH(bool, atOnce);
-  const QByteArray table = Expected(largeExport(2'000)).report;  // far more than a pipe holds
+  // Far more than a pipe holds, widened to 1 MiB.
+  const QByteArray table = Expected(largeExport(20'000)).report;
   Program program;
   const QString good = program.dir.filePath(QStringLiteral("good.tsv"));
   const QString empty = program.dir.filePath(QStringLiteral("empty.tsv"));
-  QVERIFY(writeFile(good, largeExport(2'000)) && writeFile(empty, noRows));
+  QVERIFY(writeFile(good, largeExport(20'000)) && writeFile(empty, noRows));
   const int reader = program.consoleOnFifo();
   QVERIFY(reader >= 0);
   program.process.setStandardErrorFile(program.console);
@@ -249,31 +257,6 @@ void PressesTest::aFileSystemThatStopsAnsweringHoldsUpOnlyTheRead() {
   QCOMPARE(program.errors(), QString());
 }
 
-// The window closed while the file system holds a read in its open, with presses waiting for
-// the next read: the close waits for them (up to its bound, ends_test.cpp), and once the open
-// answers every press is answered as it would have been: read, saved, its table printed.
-void PressesTest::aCloseAnswersThePressesThatWait() {
-  Program program;
-  QVERIFY(writeFile(program.input, fixture("export.tsv")));
-  QVERIFY(writeFile(program.hold, {}));
-  program.onSlowFileSystem();
-  QVERIFY(program.start());
-  program.press();
-  QTRY_COMPARE(program.opens(), 1);
-  program.press(3);
-  program.process.closeWriteChannel();  // the window closes
-  const qint64 pid = program.process.processId();
-  // The window is gone once its thread waits for the reads (a futex), not for events.
-  QTRY_COMPARE(systemCallOf(pid, pid), long{SYS_futex});
-  QVERIFY(QFile::remove(program.hold));  // the open answers
-  QVERIFY(program.process.waitForFinished(10'000));
-  QCOMPARE(program.process.exitCode(), 0);
-  QCOMPARE(program.report(), repeated(fixtureReport(), 4));
-  QCOMPARE(program.opens(), 2);  // one read for the three that waited
-  QCOMPARE(readFile(program.output), converted);
-  QCOMPARE(program.errors(), QString());
-}
-
 // A FIFO at the input is refused when it is opened, without waiting for a writer: no read
 // ever waits on it, so a writer finds no reader, and a file put in its place works.
 void PressesTest::aFifoAtTheInputIsNeverRead() {
@@ -362,24 +345,28 @@ void PressesTest::memoryHoldsAFewExportsWhateverThePresses() {
   const qint64 grown = peakMemory(program.process.processId()) - atStart;
   qInfo("the peak grew by %lld MB for %d presses of a %lld MB export", grown >> 20, presses,
         static_cast<qint64>(exported.size()) >> 20);
-  // The buffers of a read and of a table (12 MB on Linux with huge pages): one export more,
-  // held whole, would pass the bound.
-  QVERIFY2(grown < qint64{20} << 20,
-           qPrintable(QStringLiteral("grew by %1 MB").arg(grown >> 20)));
+  // The buffers of a read and of a table, a few for each thread the press may use (15 cores:
+  // 23 MB): one export more, held whole, would pass the bound.
+  const qint64 bound = (qint64{8} << 20) + (qint64{3} << 19) * threadsGiven();
+  QVERIFY2(grown < bound, qPrintable(QStringLiteral("grew by %1 MB, more than %2 MB")
+                                         .arg(grown >> 20)
+                                         .arg(bound >> 20)));
 
   close(reader);  // the tables still waiting fail at once: Broken pipe
   QVERIFY(program.close());
 }
 
-// A press holds a chunk of its input at a time, never the input: the whole program's peak
-// memory for one press of an export eight times larger is the same, give or take a few MiB.
+// A press holds a chunk of its input at a time for each thread, never the input: the whole
+// program's peak memory for one press of an export four times larger is the same, give or
+// take a few MiB. (Both keep every thread busy: a smaller one, of fewer chunks than threads,
+// needs fewer buffers.)
 void PressesTest::memoryDoesNotGrowWithTheExport() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   QSKIP("the sanitizers keep memory of their own: the plain build measures this");
 #endif
   qint64 peaks[2] = {};
-  for (const int times : {1, 8}) {
-    const QByteArray exported = largeExport(100'000 * times);  // 4.5 MB, 36 MB
+  for (const int times : {1, 4}) {
+    const QByteArray exported = largeExport(800'000 * times);  // 36 MB, 144 MB
     Program program;
     QVERIFY(writeFile(program.input, exported));
     program.process.setStandardOutputFile(QProcess::nullDevice());
@@ -390,17 +377,18 @@ void PressesTest::memoryDoesNotGrowWithTheExport() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(program.output).size() > exported.size() / 2, 30'000);
     QVERIFY(program.close());  // after the table is printed
     QCOMPARE(program.errors(), QString());
-    peaks[times == 8] = readFile(peak).trimmed().toLongLong() << 10;
+    peaks[times == 4] = readFile(peak).trimmed().toLongLong() << 10;
   }
-  qInfo("peak memory of one press: %lld MiB, and %lld MiB for an export 8 times larger",
+  qInfo("peak memory of one press: %lld MiB, and %lld MiB for an export 4 times larger",
         peaks[0] >> 20, peaks[1] >> 20);
   QVERIFY(peaks[0] > 0);
   QVERIFY2(peaks[1] - peaks[0] < qint64{4} << 20, "the peak grew with the export");
 }
 
-// A large table is written in blocks on two threads, each block converted again from a mark
-// where its first row begins (marks thinned out past 262,144 rows): among dropped and short
-// rows and rows of many widths, the table and the output are the reference's.
+// A large export is converted in chunks and its table written in blocks on every thread the
+// program may use, each block converted again from a mark where its first row begins (marks
+// thinned out past 262,144 rows): among dropped and short rows and rows of many widths, on 1,
+// 2 or every processor, the table and the output are the reference's.
 void PressesTest::aLargeTableIsTheReferenceTable() {
   QByteArray text = fixture("export.tsv");
   for (int i = 0; i < 700'000; ++i) {
@@ -421,15 +409,27 @@ void PressesTest::aLargeTableIsTheReferenceTable() {
         text += '\n';
     }
   }
-  RunHarness runs;
-  QVERIFY(writeFile(runs.input, text));
-  runs.run();
   const std::string input = text.toStdString();  // the reference's rows view it
   const reference::Rows rows = reference::convert(input);
   QCOMPARE(rows.size(), std::size_t{280'000} + 9);  // and the fixture's 9 rows
-  QVERIFY(runs.out.report() == '\n' + reference::formatTable(rows) + '\n');
-  QVERIFY(readFile(runs.output).toStdString() == reference::serialize(rows));
-  QCOMPARE(runs.error(), std::string());
+  const std::string table = '\n' + reference::formatTable(rows) + '\n';
+  const std::string saved = reference::serialize(rows);
+  // The whole program on one processor, on two, and on all it may use: its pool has a thread
+  // for each.
+  for (const QString& cpus : {QStringLiteral("0"), QStringLiteral("0,1"), QString()}) {
+    if (cpus == QStringLiteral("0,1") && threadsGiven() < 2) continue;
+    Program program;
+    QVERIFY(writeFile(program.input, text));
+    QStringList wrapper;
+    if (!cpus.isEmpty()) wrapper << QStringLiteral("taskset") << QStringLiteral("-c") << cpus;
+    QVERIFY(program.start(wrapper));
+    program.press();
+    QTRY_VERIFY_WITH_TIMEOUT(program.report().size() >= table.size(), 60'000);
+    QVERIFY(program.close());
+    QVERIFY2(program.report() == table, qPrintable(cpus));
+    QVERIFY(readFile(program.output).toStdString() == saved);
+    QCOMPARE(program.errors(), QString());
+  }
 }
 
 QTEST_GUILESS_MAIN(PressesTest)

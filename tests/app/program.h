@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include <QDir>
@@ -32,17 +33,21 @@ inline std::string repeated(const std::string& text, int times) {
   return all;
 }
 
-/// What a press in this process prints and saves for `input`.
+/// What a press in this process prints and saves for `input`. Its harness is on the heap:
+/// ThreadSanitizer does not see a frame of the main thread end, and took a pool thread's read
+/// of a console made where an earlier frame had been for a race with that frame's writes (with
+/// the harness on the stack, AddressSanitizer's detect_stack_use_after_return found no use of
+/// a console that was gone).
 struct Expected {
   QByteArray report;
   QByteArray output;
 
   explicit Expected(const QByteArray& input) {
-    RunHarness runs;
-    if (!writeFile(runs.input, input)) qFatal("cannot write the test input");
-    runs.run();
-    report = QByteArray::fromStdString(runs.out.report());
-    output = readFile(runs.output);
+    const auto runs = std::make_unique<RunHarness>();
+    if (!writeFile(runs->input, input)) qFatal("cannot write the test input");
+    runs->run();
+    report = QByteArray::fromStdString(runs->out.report());
+    output = readFile(runs->output);
   }
 };
 

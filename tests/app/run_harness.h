@@ -29,7 +29,7 @@ struct RunHarness {
     {
       Presses presses(PressSetup{input, output, out.console()});
       for (int i = 0; i < count; ++i) presses.press();
-      QTRY_VERIFY_WITH_TIMEOUT(presses.idle(), 10'000);
+      QTRY_VERIFY_WITH_TIMEOUT(presses.idle(), 60'000);  // large exports under the sanitizers
     }  // the saves are finished
     out.console()->finish();
   }

@@ -112,8 +112,9 @@ void VersionTest::aTableIsOfTheSavedVersion_data() {
 
 void VersionTest::aTableIsOfTheSavedVersion() {
   QFETCH(Change, how);
-  // 4.5 MB, whose table (20 MB) goes far past what the blocked console lets be read.
-  const QByteArray exported = largeExport(100'000);
+  // 9 MB, whose table (40 MB) goes far past what the blocked console lets be read, and past
+  // what the threads of the table read ahead (a block of 1 MiB each: 15 MiB on 15 cores).
+  const QByteArray exported = largeExport(200'000);
   const Expected saved(exported);
   Program program;
   QVERIFY(writeFile(program.input, exported));
