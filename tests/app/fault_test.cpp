@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -821,12 +822,16 @@ void RunFaultTest::anInterruptDropsTheTablesThatWait() {
   close(reader);
   QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
   QCOMPARE(program.process.exitCode(), signal);
-  QVERIFY(large.report.startsWith(printed));
-  // The signal is taken a moment before the console is told: where the pipe was drained
-  // within that moment, the first table ended whole before the interrupt.
+  // The signal is taken a moment before the console is told (under ThreadSanitizer, which
+  // defers a handler, a longer one): where the pipe was drained within that moment, the first
+  // table ended whole before the interrupt, and the second may have begun.
+  const QByteArray both = large.report + QByteArray::fromStdString(fixtureReport());
+  QVERIFY2(both.startsWith(printed), qPrintable(QStringLiteral("%1 bytes printed, of %2")
+                                                    .arg(printed.size())
+                                                    .arg(large.report.size())));
   if (printed.size() < large.report.size()) {
     QCOMPARE(program.errors(), QStringLiteral("korvex: interrupted: 2 tables not printed\n"));
-  } else {
+  } else if (printed.size() < both.size()) {
     QCOMPARE(program.errors(), QStringLiteral("korvex: interrupted: 1 table not printed\n"));
   }
   QCOMPARE(temporaryFiles(program), QStringList());
