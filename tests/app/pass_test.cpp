@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -148,7 +149,7 @@ TEST(ConvertInPartsTest, TellsTheFaultThatOneThreadTells) {
         ASSERT_EQ(convertedInParts(text, chunk, pool, saved, made), expected.fault)
             << "chunks of " << chunk << ", fault at byte " << line;
         // A rule's fault first, and a later line not UTF-8: the UTF-8 is told.
-        text.insert(text.size() - 10, "\xC3");
+        text.insert(text.size() - 10, 1, '\xC3');
         ASSERT_EQ(convertedInParts(text, chunk, pool, saved, made), OneThread(text).fault);
       }
     }
@@ -179,7 +180,8 @@ TEST(ConvertInPartsTest, HandlesAHeaderFarDownAndALineLongerThanManyChunks) {
 TEST(WriteTableTest, IsTheOneThreadTableWhateverTheBlocksAndThreads) {
   const std::string text = sampleExport(3'000);
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("korvex-pass-test-" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() /
+      ("korvex-pass-test-" + std::to_string(std::random_device()()));
   std::ofstream(path, std::ios::binary) << text;
   const OneThread expected(text);
   std::string table;
