@@ -3,7 +3,9 @@
 // do, and a window that no file system holds up. Each test runs the program in a process of
 // its own.
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -127,7 +129,7 @@ void PressesTest::aBlockedConsoleHoldsUpNoPress() {
   QCOMPARE(program.errors(), QString());
 }
 
-// Standard output and error on one pipe that nobody reads until every press is made
+// Standard output and error on one stream that nobody reads until every press is made
 // (`korvex 2>&1 | less`): each press gets its own answer, a table or one line, in the order
 // of the presses, whatever the presses before and after it got. Presses are made one by one,
 // each once the one before has opened the input (the log of a slow file system that answers
@@ -149,15 +151,23 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder_data() {
 void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
   QFETCH(QString, presses);
   QFETCH(bool, atOnce);
-  // Far more than a pipe holds, widened to 1 MiB.
-  const QByteArray table = Expected(largeExport(20'000)).report;
+  // 300 kB: more than the stream holds, one block of the table's, read whole before a byte of
+  // it is written.
+  const QByteArray table = Expected(largeExport(2'000)).report;
   Program program;
   const QString good = program.dir.filePath(QStringLiteral("good.tsv"));
   const QString empty = program.dir.filePath(QStringLiteral("empty.tsv"));
-  QVERIFY(writeFile(good, largeExport(20'000)) && writeFile(empty, noRows));
-  const int reader = program.consoleOnFifo();
-  QVERIFY(reader >= 0);
-  program.process.setStandardErrorFile(program.console);
+  QVERIFY(writeFile(good, largeExport(2'000)) && writeFile(empty, noRows));
+  // The one stream is a socket (some 200 kB of buffer), which korvex does not widen as it does
+  // a pipe.
+  int ends[2];
+  QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const int reader = ends[0];
+  QCOMPARE(fcntl(reader, F_SETFL, O_NONBLOCK), 0);
+  program.process.setChildProcessModifier([stream = ends[1]] {
+    dup2(stream, STDOUT_FILENO);
+    dup2(stream, STDERR_FILENO);
+  });
   program.onSlowFileSystem();
   // Each press whose save fails: its table, then the save's line, as this process words it.
   QByteArray saveLine;
@@ -202,9 +212,15 @@ void PressesTest::everyPressIsAnsweredOnceInPressOrder() {
 
   QByteArray printed;
   // Qt's warnings about the test's environment may come first.
-  QTRY_VERIFY_WITH_TIMEOUT((drain(reader, printed), printed.endsWith(expected)), 10'000);
+  QTRY_VERIFY2_WITH_TIMEOUT((drain(reader, printed), printed.endsWith(expected)),
+                            qPrintable(QStringLiteral("%1 bytes of %2; the last: %3")
+                                           .arg(printed.size())
+                                           .arg(expected.size())
+                                           .arg(QString::fromUtf8(printed.right(300)))),
+                            10'000);
   QCOMPARE(printed.count("korvex: "), expected.count("korvex: "));
   close(reader);
+  close(ends[1]);
   QVERIFY(program.close());
 }
 
