@@ -132,10 +132,11 @@ echo "Ctrl+C during a save: the save finished, status $status"
 
 # A later Ctrl+C, over a second after the first (one within a second is the same interrupt, as
 # a console's close and a logoff come together), ends korvex at once: the save is cut short,
-# the earlier output stays whole, and the system removes the temporary file. The export is six
-# times larger, so that its save surely outlasts the moment between the two.
+# the earlier output stays whole, and the system removes the temporary file. The export is 16
+# times larger (2 GB), so that its save, on every core, surely outlasts the moment between
+# the two (one of 780 MB was saved within it on 15 cores).
 { cat "$data/export.tsv"
-  awk 'BEGIN { for (i = 0; i < 12000000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
+  awk 'BEGIN { for (i = 0; i < 32000000; i++) print "Centrum\tAmsterdam\tKoopmans (hangend)\t\t\t4\t" }'
 } > "$input"
 echo "the earlier output" > "$output"
 cp "$output" "$earlier"
@@ -144,6 +145,7 @@ press
 wait_for 120 saving || fail "no save of the large export seen"
 kill -INT "$korvex_pid"
 sleep 1.2  # a later interrupt, not one of the first's
+saving || fail "the save ended within 1.2 s of the first Ctrl+C: a larger export is needed"
 kill -INT "$korvex_pid"
 status=0
 wait "$korvex_pid" || status=$?
