@@ -214,66 +214,76 @@ void convertPiece(const Piece& piece, const Layout& layout, base::Row& fields, M
 // Thrown into the turns where a piece holds a line that the conversion refuses.
 struct Refused {};
 
+// Converts the input in parts on `pool`, as convertInParts says; returns nothing where a line
+// is refused, which a conversion on one thread then words.
+std::optional<Conversion> convertOnPool(const base::ReadAt& source, base::Pool& pool,
+                                        const base::TextSink& save, std::size_t chunkBytes,
+                                        const Layout& layout) {
+  Conversion conversion{layout.plan, {}, {}};
+  Pieces pieces(source, chunkBytes);
+  std::mutex reading;
+  base::Turns turns;
+  std::size_t rows = 0;   // kept so far, in the turns
+  std::size_t lines = 0;  // given so far, in the turns
+  const auto work = [&] {
+    try {
+      base::Row fields;
+      Made made;
+      for (;;) {
+        std::optional<Piece> piece;
+        {
+          const std::lock_guard lock(reading);
+          if (turns.failure()) return;
+          piece = pieces.next();
+        }
+        if (!piece) return;
+        if (piece->failure) {
+          if (turns.waitFor(piece->index)) turns.fail(piece->failure);
+          return;
+        }
+        convertPiece(*piece, layout, fields, made);
+        {
+          const std::lock_guard lock(reading);
+          pieces.giveBack(*piece, pool.threads() + 1);
+        }
+        if (!turns.waitFor(piece->index)) return;
+        if (made.fault) {
+          turns.fail(std::make_exception_ptr(Refused()));
+          return;
+        }
+        // The first row has no line feed before it.
+        if (!made.saved.empty()) save(std::string_view(made.saved).substr(rows == 0 ? 1 : 0));
+        conversion.table.merge(made.table);
+        for (std::size_t i = 0; i < made.rows.size(); ++i) {
+          conversion.marks.add(rows + i, lines + made.rows[i].first, made.rows[i].second);
+        }
+        rows += made.rows.size();
+        lines += made.lines;
+        turns.pass();
+      }
+    } catch (...) {
+      turns.fail(std::current_exception());
+    }
+  };
+  pool.run(work);
+  const std::exception_ptr failure = turns.failure();
+  if (!failure) return conversion;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Refused&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Conversion convertInParts(const base::ReadAt& source, base::Pool& pool,
                           const base::TextSink& save, std::size_t chunkBytes) {
   chunkBytes = std::max<std::size_t>(chunkBytes, 1);
-  const std::optional<Layout> layout = findLayout(source, chunkBytes);
-  std::optional<Conversion> done;
-  if (layout) {
-    Conversion conversion{layout->plan, {}, {}};
-    Pieces pieces(source, chunkBytes);
-    std::mutex reading;
-    base::Turns turns;
-    std::size_t rows = 0;   // kept so far, in the turns
-    std::size_t lines = 0;  // given so far, in the turns
-    const auto work = [&] {
-      try {
-        base::Row fields;
-        Made made;
-        for (;;) {
-          std::optional<Piece> piece;
-          {
-            const std::lock_guard lock(reading);
-            if (turns.failure()) return;
-            piece = pieces.next();
-          }
-          if (!piece) return;
-          if (piece->failure) {
-            if (turns.waitFor(piece->index)) turns.fail(piece->failure);
-            return;
-          }
-          convertPiece(*piece, *layout, fields, made);
-          {
-            const std::lock_guard lock(reading);
-            pieces.giveBack(*piece, pool.threads() + 1);
-          }
-          if (!turns.waitFor(piece->index)) return;
-          if (made.fault) {
-            turns.fail(std::make_exception_ptr(Refused()));
-            return;
-          }
-          // The first row has no line feed before it.
-          if (!made.saved.empty()) save(std::string_view(made.saved).substr(rows == 0 ? 1 : 0));
-          conversion.table.merge(made.table);
-          for (std::size_t i = 0; i < made.rows.size(); ++i) {
-            conversion.marks.add(rows + i, lines + made.rows[i].first, made.rows[i].second);
-          }
-          rows += made.rows.size();
-          lines += made.lines;
-          turns.pass();
-        }
-      } catch (...) {
-        turns.fail(std::current_exception());
-      }
-    };
-    pool.run(work);
-    const std::exception_ptr failure = turns.failure();
-    if (!failure) return conversion;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const Refused&) {
+  if (const std::optional<Layout> layout = findLayout(source, chunkBytes)) {
+    if (std::optional<Conversion> conversion =
+            convertOnPool(source, pool, save, chunkBytes, *layout)) {
+      return std::move(*conversion);
     }
   }
   // A fault: the conversion on one thread tells it, as it tells it where none is in parts.
