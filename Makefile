@@ -5,10 +5,11 @@
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
 # make windows: korvex.exe for 64-bit Windows, deployed (build/windows/deploy), as a ZIP, an
-# installer and a Windows Installer package (build/windows/packages), korvex.exe, the installer
-# and the package signed where KORVEX_SIGN_CERT and KORVEX_SIGN_KEY name a certificate and its
-# key. make test-windows: its tests and the core's under wine, the deployed program, the
-# installer and the package pressed on a virtual display.
+# installer and a Windows Installer package (build/windows/packages), every program and DLL
+# in them, the installer, its uninstaller and the package signed where KORVEX_SIGN_CERT and
+# KORVEX_SIGN_KEY name a certificate and its key (packaging/windows/sign.sh).
+# make test-windows: its tests and the core's under wine, the deployed program, the installer
+# and the package pressed on a virtual display.
 # make package: the .deb (build/package/); make package-test: check it with lintian,
 # desktop-file-validate and appstreamcli, install it with apt and start it.
 # make reproducible: the .deb and the Windows packages built twice and compared byte for byte.
@@ -37,7 +38,10 @@ build: deps
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
 
-run: build
+# The window alone: the program, not the tests that `make build` builds beside it.
+run: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS) --target korvex
 	@bash scripts/run.sh build/dev/app/korvex
 
 # A preset's configure, build (JOBS jobs) and tests, as its workflow preset runs them.
@@ -60,13 +64,7 @@ windows:
 	rm -rf build/windows/deploy build/windows/packages
 	$(UMASK) cmake --install build/windows --prefix build/windows/deploy
 	$(UMASK) cd build/windows && TZ=UTC cpack -B packages  # a ZIP's times are local
-	@# korvex's version, as the Windows build was configured with it
-	$(UMASK) version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt) && \
-	  cmake -DDEPLOY=$(CURDIR)/build/windows/deploy -DVERSION=$$version \
-	    -DOUT=$(CURDIR)/build/windows/packages/korvex-$$version-win64.msi \
-	    -DWXS=$(CURDIR)/build/windows/korvex.wxs -P packaging/windows/make-msi.cmake && \
-	  bash scripts/sign-windows.sh build/windows/packages/korvex-$$version-win64.exe \
-	    build/windows/packages/korvex-$$version-win64.msi
+	$(UMASK) cmake --build build/windows --target msi
 
 test-windows: windows
 	@$(KIT) && bash scripts/with-wine.sh ctest --preset windows

@@ -19,14 +19,11 @@ source "$here/scripts/wine.sh"
 [ -x "$wine" ] || { echo "with-wine.sh: $wine is not installed" >&2; exit 1; }
 mkdir -p "$WINEPREFIX"
 
-dirs=()
+# The folders of those DLLs, as the Windows build found them (packaging/windows/install-rules.cmake).
+mapfile -t dirs < "$here/build/windows/dll-dirs.txt"
 if [ -n "${KORVEX_QT_KIT:-}" ]; then
-  dirs+=("$KORVEX_QT_KIT/bin")
   export QT_PLUGIN_PATH="Z:$KORVEX_QT_KIT/plugins"
 fi
-for dll in libstdc++-6.dll libwinpthread-1.dll; do
-  dirs+=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)")")
-done
 WINEPATH=$(printf 'Z:%s;' "${dirs[@]}")
 export WINEPATH
 

@@ -1,13 +1,19 @@
 # Builds korvex's Windows Installer package from the deployed folder with Debian's wixl:
-#   cmake -DDEPLOY=<folder> -DVERSION=<x.y.z> -DOUT=<korvex.msi> [-DWXS=<its source, made here>]
-#         [-DWIXL=wixl] -P make-msi.cmake
-# Per machine, into Program Files\korvex; one Start-menu shortcut; an Uninstall entry with the
-# name, version, publisher and place, and no Modify or Repair. The UpgradeCode is korvex's for
-# good; the ProductCode, the PackageCode and every component's GUID are derived from the
-# version and the file's path (name-based UUIDs), never drawn at random: a newer version
-# upgrades an older one in place, and the same folder always gives the same tables.
+#   cmake -DDEPLOY=<folder> -DVERSION=<x.y.z> -DUPGRADE_CODE=<GUID> -DOUT=<korvex.msi>
+#         [-DWXS=<its source, made here>] [-DWIXL=wixl] -P make-msi.cmake
+# Per machine, into Program Files\korvex or the folder of INSTALLDIR, which later versions keep;
+# one Start-menu shortcut; an Uninstall entry with the name, version, publisher and place, and
+# no Modify or Repair. Refused where korvex's NSIS installer has installed korvex, for this
+# user or for all: one korvex per machine.
+#
+# The UpgradeCode is korvex's for good. The ProductCode and the PackageCode are derived from
+# the version and what the package holds (a hash of every file and of this script), each
+# component's GUID from the file's path: name-based UUIDs, never drawn at random. So the same
+# folder always gives the same package, and a different one is a different package, also under
+# one version: it replaces the installed korvex of the same or a lower version in place, and a
+# higher version is refused.
 cmake_minimum_required(VERSION 3.25)
-foreach(required DEPLOY VERSION OUT)
+foreach(required DEPLOY VERSION UPGRADE_CODE OUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "make-msi.cmake: ${required} is not given")
   endif()
@@ -19,18 +25,23 @@ if(NOT DEFINED WXS)
   set(WXS "${OUT}.wxs")
 endif()
 
-set(upgradeCode "AB2B1884-182A-4BE2-A4A0-E906F23F6AA5")  # korvex's, for every version
-set(namespace "5ecbb542-49b8-4428-8b04-402e137ef453")    # of the GUIDs derived here
-string(UUID productCode NAMESPACE ${namespace} NAME "product ${VERSION}" TYPE SHA1 UPPER)
-string(UUID packageCode NAMESPACE ${namespace} NAME "package ${VERSION}" TYPE SHA1 UPPER)
-string(UUID startMenuGuid NAMESPACE ${namespace} NAME "component start menu" TYPE SHA1 UPPER)
-string(UUID installDirGuid NAMESPACE ${namespace} NAME "component install folder" TYPE SHA1 UPPER)
-
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${DEPLOY}" "${DEPLOY}/*")
 list(SORT files)
 if(NOT "bin/korvex.exe" IN_LIST files)
   message(FATAL_ERROR "make-msi.cmake: no bin/korvex.exe in ${DEPLOY}")
 endif()
+
+file(SHA256 "${CMAKE_CURRENT_LIST_FILE}" contents)
+foreach(file IN LISTS files)
+  file(SHA256 "${DEPLOY}/${file}" sum)
+  string(APPEND contents "\n${sum} ${file}")
+endforeach()
+string(SHA256 contents "${contents}")
+set(namespace "5ecbb542-49b8-4428-8b04-402e137ef453")    # of the GUIDs derived here
+string(UUID productCode NAMESPACE ${namespace} NAME "product ${VERSION} ${contents}" TYPE SHA1 UPPER)
+string(UUID packageCode NAMESPACE ${namespace} NAME "package ${VERSION} ${contents}" TYPE SHA1 UPPER)
+string(UUID startMenuGuid NAMESPACE ${namespace} NAME "component start menu" TYPE SHA1 UPPER)
+string(UUID installDirGuid NAMESPACE ${namespace} NAME "component install folder" TYPE SHA1 UPPER)
 
 # An Id for a path: letters, digits, _ and . only, as Windows Installer wants them.
 function(idOf prefix path result)
@@ -88,15 +99,38 @@ foreach(ref IN LISTS refs)
   string(APPEND componentRefs "      <ComponentRef Id=\"${ref}\"/>\n")
 endforeach()
 
+set(nsisKey "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\korvex")
 file(WRITE "${WXS}" "<?xml version=\"1.0\" encoding=\"utf-8\"?>
 <Wix xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">
-  <Product Id=\"${productCode}\" UpgradeCode=\"${upgradeCode}\" Name=\"korvex\"
+  <Product Id=\"${productCode}\" UpgradeCode=\"${UPGRADE_CODE}\" Name=\"korvex\"
            Version=\"${VERSION}\" Manufacturer=\"korvex developers\" Language=\"1033\">
     <Package Id=\"${packageCode}\" InstallerVersion=\"500\" Compressed=\"yes\"
              InstallScope=\"perMachine\"
              Description=\"korvex ${VERSION}\" Manufacturer=\"korvex developers\"/>
     <Media Id=\"1\" Cabinet=\"korvex.cab\" EmbedCab=\"yes\"/>
-    <MajorUpgrade DowngradeErrorMessage=\"A newer version of korvex is already installed.\"/>
+    <!-- Replaces korvex of this version or a lower one; refused over a higher one. -->
+    <Upgrade Id=\"${UPGRADE_CODE}\">
+      <UpgradeVersion Minimum=\"0.0.0\" IncludeMinimum=\"yes\" Maximum=\"${VERSION}\"
+                      IncludeMaximum=\"yes\" Property=\"KORVEX_REPLACED\"/>
+      <UpgradeVersion Minimum=\"${VERSION}\" IncludeMinimum=\"no\" OnlyDetect=\"yes\"
+                      Property=\"KORVEX_NEWER\"/>
+    </Upgrade>
+    <Condition Message=\"A newer version of korvex is already installed.\">NOT KORVEX_NEWER</Condition>
+    <!-- Where an earlier version went, whatever INSTALLDIR says now: an upgrade stays there. -->
+    <Property Id=\"INSTALLDIR\">
+      <RegistrySearch Id=\"rememberedFolder\" Root=\"HKLM\" Key=\"Software\\korvex\"
+                      Name=\"InstallDir\" Type=\"raw\" Win64=\"yes\"/>
+    </Property>
+    <!-- korvex installed by its NSIS installer, for all users or for this one. -->
+    <Property Id=\"KORVEX_BY_INSTALLER\">
+      <RegistrySearch Id=\"installerForAll\" Root=\"HKLM\" Key=\"${nsisKey}\"
+                      Name=\"InstallLocation\" Type=\"raw\" Win64=\"yes\"/>
+    </Property>
+    <Property Id=\"KORVEX_BY_INSTALLER_FOR_USER\">
+      <RegistrySearch Id=\"installerForUser\" Root=\"HKCU\" Key=\"${nsisKey}\"
+                      Name=\"InstallLocation\" Type=\"raw\" Win64=\"yes\"/>
+    </Property>
+    <Condition Message=\"korvex is already installed in [KORVEX_BY_INSTALLER][KORVEX_BY_INSTALLER_FOR_USER] by its installer. Uninstall it first.\">Installed OR NOT (KORVEX_BY_INSTALLER OR KORVEX_BY_INSTALLER_FOR_USER)</Condition>
     <Property Id=\"ARPNOMODIFY\" Value=\"1\"/>
     <Property Id=\"ARPNOREPAIR\" Value=\"1\"/>
     <Icon Id=\"korvex.exe\" SourceFile=\"bin/korvex.exe\"/>
@@ -104,6 +138,7 @@ file(WRITE "${WXS}" "<?xml version=\"1.0\" encoding=\"utf-8\"?>
     <CustomAction Id=\"SetInstallLocation\" Property=\"ARPINSTALLLOCATION\" Value=\"[INSTALLDIR]\"/>
     <InstallExecuteSequence>
       <Custom Action=\"SetInstallLocation\" Sequence=\"1001\"/>  <!-- after CostFinalize -->
+      <RemoveExistingProducts After=\"InstallValidate\"/>  <!-- the old one whole, then this -->
     </InstallExecuteSequence>
     <Directory Id=\"TARGETDIR\" Name=\"SourceDir\">
       <Directory Id=\"ProgramFiles64Folder\">
@@ -154,6 +189,20 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${clock} ${WIXL} -a x64 -
                 WORKING_DIRECTORY "${DEPLOY}" RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "make-msi.cmake: wixl failed on ${WXS}")
+endif()
+# wixl 0.101 drops IncludeMaximum (the Upgrade table's VersionMaxInclusive, 0x200): the table
+# goes in again with it, so that another package of this very version replaces the installed one.
+file(WRITE "${OUT}.Upgrade.idt" "UpgradeCode\tVersionMin\tVersionMax\tLanguage\tAttributes\tRemove\tActionProperty
+s38\tS20\tS20\tS255\ti4\tS255\ts72
+Upgrade\tUpgradeCode\tVersionMin\tVersionMax\tLanguage\tAttributes
+{${UPGRADE_CODE}}\t0.0.0\t${VERSION}\t\t768\t\tKORVEX_REPLACED
+{${UPGRADE_CODE}}\t${VERSION}\t\t\t2\t\tKORVEX_NEWER
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${clock} msibuild "${OUT}" -i "${OUT}.Upgrade.idt"
+                RESULT_VARIABLE failed)
+file(REMOVE "${OUT}.Upgrade.idt")
+if(failed)
+  message(FATAL_ERROR "make-msi.cmake: msibuild could not write the Upgrade table of ${OUT}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${clock} msibuild "${OUT}"
                         -s "korvex ${VERSION}" "korvex developers" "x64;1033" "{${packageCode}}"

@@ -1,13 +1,14 @@
 # Deploys korvex.exe for a Windows machine without Qt, run by `cmake --install` after
 # korvex.exe is installed: the plugins that Qt loads at run time, then every DLL that the
-# program and those plugins need, found in the Qt kit and the MinGW runtime. Qt 6.4's base has
-# no windeployqt for a cross build, so this is the project's own.
+# program and those plugins need, found in the Qt kit and the MinGW runtime; then every one of
+# them stripped and signed. Qt 6.4's base has no windeployqt for a cross build, so this is the
+# project's own.
 #
 # A DLL that is neither found there nor part of Windows (taken to be the DLLs that wine
 # provides) fails the install: a missing DLL must fail the build, not the user.
 #
-# Set by app/CMakeLists.txt: KORVEX_PLUGINS (the plugins' files in the kit), KORVEX_DLL_DIRS,
-# KORVEX_OBJDUMP, KORVEX_STRIP, KORVEX_WINDOWS_DLLS.
+# Set by install-rules.cmake: KORVEX_PLUGINS (the plugins' files in the kit), KORVEX_DLL_DIRS,
+# KORVEX_OBJDUMP, KORVEX_STRIP, KORVEX_SIGN, KORVEX_WINDOWS_DLLS.
 cmake_policy(VERSION 3.25)  # an install script starts with the oldest policies (no IN_LIST)
 set(bin "${CMAKE_INSTALL_PREFIX}/bin")
 
@@ -75,7 +76,12 @@ foreach(dll IN LISTS deployed)
 endforeach()
 
 # Without their symbols: the MinGW runtime as Debian ships it carries them (libstdc++ is 24 MB
-# with them, 2 MB without).
+# with them, 2 MB without), and korvex.exe its own (674 KB with them, 321 KB without). Then
+# signed, korvex.exe and every DLL alike, where a certificate is given: what is signed is never
+# changed afterwards, so the packages hold these very bytes.
+execute_process(COMMAND "${KORVEX_STRIP}" --strip-all "${bin}/korvex.exe" COMMAND_ERROR_IS_FATAL ANY)
 foreach(file IN LISTS installed)
   execute_process(COMMAND "${KORVEX_STRIP}" --strip-unneeded "${file}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+execute_process(COMMAND bash "${KORVEX_SIGN}" "${bin}/korvex.exe" ${installed}
+                COMMAND_ERROR_IS_FATAL ANY)

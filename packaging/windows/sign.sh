@@ -4,10 +4,10 @@
 # the tree (KORVEX_SIGN_PASS: the key's pass phrase, where it has one, passed through a pipe,
 # not on a command line that other users may list); says so where none is given, and leaves
 # the files as they are.
-# usage: sign-windows.sh FILE...
+# usage: sign.sh FILE...
 set -euo pipefail
 if [ -z "${KORVEX_SIGN_CERT:-}" ] || [ -z "${KORVEX_SIGN_KEY:-}" ]; then
-  echo "sign-windows: not signed, no certificate given (KORVEX_SIGN_CERT, KORVEX_SIGN_KEY): $*"
+  echo "sign: not signed, no certificate given (KORVEX_SIGN_CERT, KORVEX_SIGN_KEY): ${*##*/}"
   exit 0
 fi
 pass=()
@@ -20,5 +20,5 @@ for file in "$@"; do
       -h sha256 -n korvex ${SOURCE_DATE_EPOCH:+-time "$SOURCE_DATE_EPOCH"} \
       -in "$file" -out "$file.signed" > /dev/null
   mv "$file.signed" "$file"
-  echo "sign-windows: signed $file"
+  echo "sign: signed $file"
 done
