@@ -16,6 +16,18 @@ void nameThisThread([[maybe_unused]] const char* name) {
 #endif
 }
 
+std::thread startThread(const char* name, std::function<void()> work) {
+  try {
+    return std::thread([name, work = std::move(work)] {
+      nameThisThread(name);
+      work();
+    });
+  } catch (const std::system_error& e) {
+    // The platform's refusal says only what it lacks ("Resource temporarily unavailable").
+    throw std::system_error(e.code(), "cannot start a thread");
+  }
+}
+
 bool Turns::waitFor(std::size_t piece) {
   std::unique_lock lock(m_mutex);
   m_changed[piece % waits].wait(lock, [&] { return m_turn == piece || m_failure; });

@@ -18,6 +18,12 @@ namespace base {
 /// debugger or /proc shows it: "korvex read", "korvex console", "korvex work".
 void nameThisThread(const char* name);
 
+/// Starts `work` on a new thread named `name` (nameThisThread). Plain std::thread rather than
+/// QThread: a thread that cannot be started is then a std::system_error whose what() names the
+/// cause, "cannot start a thread: Resource temporarily unavailable", which the caller turns
+/// into its line.
+std::thread startThread(const char* name, std::function<void()> work);
+
 /// Whose turn it is: pieces of work numbered 0, 1, 2, ... are finished in that order, each
 /// after the one before it, also where it has nothing to finish. A failure ends every turn, so
 /// that no thread waits for a turn that will not come. Passing a turn wakes the thread that

@@ -10,9 +10,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "app/console.h"
-#include "app/presses.h"
-#include "app/process.h"
+#include "app/press/console.h"
+#include "app/press/presses.h"
+#include "app/system/process.h"
 
 int main(int argc, char* argv[]) {
   prepareProcess();

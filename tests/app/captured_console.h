@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/console.h"
+#include "app/press/console.h"
 
 /// Catches what runs print. The console prints reports on a thread of its own, so the texts
 /// are read under a lock.

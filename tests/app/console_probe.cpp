@@ -16,23 +16,23 @@
 
 #include <QtGlobal>
 
-#include "app/console.h"
-#include "app/process.h"
+#include "app/press/console.h"
+#include "app/window/run.h"
 
 int wmain(int argc, wchar_t* argv[]) {
   if (argc > 1 && std::wcscmp(argv[1], L"warn") == 0) {
-    prepareProcess();
+    prepareProgram();
     qWarning("a warning of Qt's");
     return 0;
   }
   if (argc > 1 && std::wcscmp(argv[1], L"titled") == 0) {
-    prepareProcess();
+    prepareProgram();
     wchar_t title[64] = {};
     GetConsoleTitleW(title, 64);
     return std::wcscmp(title, L"korvex") == 0 ? 0 : 1;
   }
   if (argc > 1 && std::wcscmp(argv[1], L"korvex") == 0) {
-    prepareProcess();
+    prepareProgram();
     const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO before{};
     if (!GetConsoleScreenBufferInfo(errors, &before)) return 2;

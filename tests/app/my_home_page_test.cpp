@@ -1,6 +1,6 @@
 // The window and the runs its button starts, with temporary paths and captured output.
 
-#include "app/my_home_page.h"
+#include "app/window/my_home_page.h"
 
 #include <memory>
 
@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/my_app.h"
+#include "app/window/my_app.h"
 #include "conversion/constants.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"

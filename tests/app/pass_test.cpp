@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/first_pass.h"
-#include "app/second_pass.h"
+#include "app/press/first_pass.h"
+#include "app/press/second_pass.h"
 #include "base/line_reader.h"
 #include "base/source_sums.h"
 #include "conversion/convert.h"

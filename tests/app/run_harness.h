@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/presses.h"
+#include "app/press/presses.h"
 #include "tests/app/captured_console.h"
 #include "tests/app/files.h"
 

@@ -64,7 +64,7 @@ Result answered(const char* path, Result result) {
   return result;
 }
 
-// The opens of the read's thread (app/presses.cpp names it), which begin a read, apart from
+// The opens of the read's thread (app/press/presses.cpp names it), which begin a read, apart from
 // those of the table's threads, which read the input again.
 bool onTheReadsThread() {
   char name[16] = {};

@@ -14,11 +14,11 @@
 #include <QByteArray>
 #include <QSocketNotifier>
 
-#include "app/my_home_page.h"
-#include "app/process.h"
+#include "app/window/my_home_page.h"
+#include "app/window/run.h"
 
 int main(int argc, char* argv[]) {
-  prepareProcess();
+  prepareProgram();
   QApplication application(argc, argv);
   if (argc != 3) {
     std::cerr << "usage: korvex_test_window INPUT OUTPUT\n";
