@@ -69,11 +69,11 @@ std::string mutated(std::string text, std::uint8_t how, std::uint8_t where) {
 
 // The table's second pass over `read`, by `plan`, a row to a piece; returns what it printed
 // before it ended, whole or at a row that is not the first version's.
-std::string secondPass(const report::Table& table, const conversion::Plan& plan,
-                       base::ReadAt read, std::size_t chunk) {
+std::string secondPass(const report::Table& table, const conversion::Plan& plan, base::ReadAt read,
+                       std::size_t chunk) {
   std::string printed;
-  report::Table::Writer writer(table, [&printed](std::string_view piece) { printed += piece; },
-                               0, 1);
+  report::Table::Writer writer(
+      table, [&printed](std::string_view piece) { printed += piece; }, 1);
   base::LineReader lines(std::move(read), chunk);
   try {
     conversion::convertAgain(plan, lines, 0, table.rows(), [&writer](const base::LineRow& row) {

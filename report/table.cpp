@@ -103,9 +103,8 @@ std::size_t Table::maxLineBytes() const {
   return bytes;
 }
 
-Table::Writer::Writer(const Table& table, base::TextSink out, std::size_t firstRow,
-                      std::size_t bytesPerPiece)
-    : m_table(table), m_out(std::move(out)), m_pieceBytes(bytesPerPiece), m_written(firstRow) {
+Table::Writer::Writer(const Table& table, base::TextSink out, std::size_t bytesPerPiece)
+    : m_table(table), m_out(std::move(out)), m_pieceBytes(bytesPerPiece) {
   requireRows(table.m_rows);
   // Room for a piece, and for the line, or the first line and the divider, that ends it. Not
   // initialised: the pages of an unusually long line's room are touched only if used.

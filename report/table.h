@@ -43,11 +43,10 @@ class Table {
   /// lines to `out` in large pieces, with no line feed after the last line.
   class Writer {
    public:
-    /// Writes from row `firstRow` on (where the table's rows are written in parts), passing
-    /// on a piece of `bytesPerPiece` or more at a time. Throws as requireRows does for a table of
-    /// no rows.
-    Writer(const Table& table, base::TextSink out, std::size_t firstRow = 0,
-           std::size_t bytesPerPiece = Table::pieceBytes);
+    /// Writes from the first row on (restartAt goes on elsewhere), passing on a piece of
+    /// `bytesPerPiece` or more at a time. Throws as requireRows does for a table of no rows.
+    explicit Writer(const Table& table, base::TextSink out,
+                    std::size_t bytesPerPiece = Table::pieceBytes);
     /// Writes the line of `row`, the table's next row (after the first, the divider before it),
     /// and returns true; returns false, and writes nothing, where the row does not fit what
     /// was measured (more cells, a wider cell, more bytes): it is not one of the table's rows.
@@ -68,8 +67,8 @@ class Table {
     base::TextSink m_out;
     std::size_t m_pieceBytes;
     base::Buffer m_buffer;
-    std::size_t m_size = 0;  // bytes in m_buffer
-    std::size_t m_written;   // rows written, counting from the table's first
+    std::size_t m_size = 0;     // bytes in m_buffer
+    std::size_t m_written = 0;  // rows written, counting from the table's first
   };
 
  private:

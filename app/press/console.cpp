@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/press/export.h"
+#include "app/press/converted.h"
 #include "app/press/failure.h"
 #include "app/press/second_pass.h"
 #include "app/system/cores.h"
@@ -50,13 +50,13 @@ Console::Answer Console::Queue::take() {
   return answer;
 }
 
-void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
+void Console::printTable(std::shared_ptr<const Converted> converted, int presses) {
   try {
-    report::Table::requireRows(exported->rows());
+    report::Table::requireRows(converted->rows());
   } catch (...) {
     // No table to wait: the export is let go at once. Its save has ended (Presses).
     const std::string line = failureLine(Step::print, {}, std::current_exception());
-    const std::string saveFailure = exported->saveFailure();
+    const std::string saveFailure = converted->saveFailure();
     for (int i = 0; i < presses; ++i) {
       printLine(line);
       if (!saveFailure.empty()) printLine(saveFailure);
@@ -66,7 +66,7 @@ void Console::printTable(std::shared_ptr<const Export> exported, int presses) {
   try {
     put([&](Queue& queue) {
       queue.add({}, presses);
-      queue.newestTable = std::move(exported);
+      queue.newestTable = std::move(converted);
     });
   } catch (...) {
     writeLine(failureLine(Step::print, {}, std::current_exception()), presses);
@@ -129,7 +129,7 @@ void Console::print(const Answer& answer) {
   writeTable(*answer.table, answer.count);
 }
 
-void Console::writeTable(const Export& exported, int count) {
+void Console::writeTable(const Converted& converted, int count) {
   for (int i = 0; i < count; ++i) {
     // After an interrupt, the table under way stops at its next piece, and no other starts.
     // The line feed before the table goes with its first piece: a table that fails before
@@ -153,7 +153,7 @@ void Console::writeTable(const Export& exported, int count) {
       out(piece);
     };
     try {
-      ::writeTable(exported, report, pressPool());
+      secondPass(converted, report, pressPool());
       report("\n");
     } catch (...) {
       // After an interrupt, whatever stopped the table (the interrupt itself, or a stream
@@ -165,7 +165,7 @@ void Console::writeTable(const Export& exported, int count) {
       }
     }
     // Each press's answer: its table, then, where the export was not saved, the save's line.
-    if (const std::string failure = exported.saveFailure(); !failure.empty()) writeLine(failure);
+    if (const std::string failure = converted.saveFailure(); !failure.empty()) writeLine(failure);
   }
 }
 

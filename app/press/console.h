@@ -13,7 +13,7 @@
 #include "app/system/process.h"  // WriteFailed
 #include "base/rows.h"
 
-struct Export;
+struct Converted;
 
 /// Prints tables and error lines on a thread of its own, one at a time, whole, and in the
 /// order they came, so that a slow or blocked reader never holds up the window and an error
@@ -39,12 +39,12 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  /// Queues the table of `exported` for `presses` presses: for each, a line feed, the table
+  /// Queues the table of `converted` for `presses` presses: for each, a line feed, the table
   /// and a line feed, or, where that fails, one line that says why ("cannot print the
   /// report: ..."); then the line of the export's save where it failed. An export of no rows
   /// gets the table's own line instead ("rows: Must not be empty"). Safe to call from any
   /// thread.
-  void printTable(std::shared_ptr<const Export> exported, int presses);
+  void printTable(std::shared_ptr<const Converted> converted, int presses);
 
   /// Queues `line` (failureLine, app/press/failure.h) for `presses` presses. Safe to call from any
   /// thread. Where the console's thread cannot be started, the line is written at once.
@@ -67,12 +67,12 @@ class Console {
   struct Answer {
     std::string line;
     int count = 0;
-    std::shared_ptr<const Export> table;  // set when the printer takes it
+    std::shared_ptr<const Converted> table;  // set when the printer takes it
   };
   // What waits for the console, in order. Neighbours alike are one answer of a larger count.
   struct Queue {
     std::deque<Answer> answers;
-    std::shared_ptr<const Export> newestTable;  // what every waiting table prints
+    std::shared_ptr<const Converted> newestTable;  // what every waiting table prints
 
     bool empty() const { return answers.empty(); }
     void add(std::string line, int count);
@@ -86,7 +86,7 @@ class Console {
   void put(Change&& change);
   void printEachInTurn();  // the printer's thread
   void print(const Answer& answer);
-  void writeTable(const Export& exported, int count);
+  void writeTable(const Converted& converted, int count);
   void writeLine(const std::string& line, int count = 1);
 
   base::TextSink m_report;

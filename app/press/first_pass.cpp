@@ -43,7 +43,7 @@ struct Piece {
 // for each piece's text cost a fault for every 4 KiB saved: the 1M-row export, 50,403 minor
 // faults, 0.62 s of system time; 0.13 s, with the buffers kept).
 struct Made {
-  std::string saved;   // each kept row after a line feed
+  std::string saved;  // each kept row after a line feed
   report::Table table;
   std::vector<std::pair<std::size_t, std::uint64_t>> rows;  // each kept row's line and offset
   std::size_t lines = 0;
@@ -157,7 +157,8 @@ std::optional<Layout> findLayout(const base::ReadAt& source, std::size_t chunkBy
   std::uint64_t dataStart = 0;
   if (firstDataLine > 0) {
     // The data rows begin with the line after the header row; where none follows, none is.
-    dataStart = lines.next(line) ? lines.lastLineOffset() : std::numeric_limits<std::uint64_t>::max();
+    dataStart =
+        lines.next(line) ? lines.lastLineOffset() : std::numeric_limits<std::uint64_t>::max();
   }
   lines.rewind();
   if (!lines.next(line)) return std::nullopt;
@@ -181,11 +182,11 @@ void convertPiece(const Piece& piece, const Layout& layout, base::Row& fields, M
   base::LineRow row;
   std::exception_ptr fault;
   for (std::size_t at = 0;;) {
-    const void* feed = at < piece.size ? std::memchr(text + at, base::lineSeparator, piece.size - at)
-                                       : nullptr;
+    const void* feed =
+        at < piece.size ? std::memchr(text + at, base::lineSeparator, piece.size - at) : nullptr;
     if (feed == nullptr && !piece.last) break;  // the piece's lines are all done
-    const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text)
-                                 : piece.size;
+    const std::size_t end =
+        feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - text) : piece.size;
     const std::string_view line(text + at, end - at);
     const std::uint64_t offset = piece.start + at;
     if (base::findInvalidUtf8(line)) {
@@ -277,8 +278,8 @@ std::optional<Conversion> convertOnPool(const base::ReadAt& source, base::Pool& 
 
 }  // namespace
 
-Conversion convertInParts(const base::ReadAt& source, base::Pool& pool,
-                          const base::TextSink& save, std::size_t chunkBytes) {
+Conversion convertInParts(const base::ReadAt& source, base::Pool& pool, const base::TextSink& save,
+                          std::size_t chunkBytes) {
   chunkBytes = std::max<std::size_t>(chunkBytes, 1);
   if (const std::optional<Layout> layout = findLayout(source, chunkBytes)) {
     if (std::optional<Conversion> conversion =
@@ -288,7 +289,8 @@ Conversion convertInParts(const base::ReadAt& source, base::Pool& pool,
   }
   // A fault: the conversion on one thread tells it, as it tells it where none is in parts.
   base::LineReader lines(source, chunkBytes);
-  conversion::convertLines(lines, [](const base::LineRow&) {}, conversion::Utf8::check);
+  conversion::convertLines(
+      lines, [](const base::LineRow&) {}, conversion::Utf8::check);
   throw base::SourceChanged();  // it found none: not the same bytes
 }
 
@@ -325,18 +327,17 @@ std::string Save::commit() {
   return m_failure;
 }
 
-std::shared_ptr<const Export> firstPass(InputFile& input, const QString& inputPath, Save& save,
-                                        std::shared_future<std::string> saved) {
+std::shared_ptr<const Converted> firstPass(InputFile& input, const QString& inputPath, Save& save,
+                                           std::shared_future<std::string> saved) {
   // One read records the checksum of each chunk as it reads it: the table is written from
   // these bytes, or not at all.
   base::SourceSums sums;
   const base::ReadAt source = base::SummedRead::recording(input.reader(), sums);
-  Conversion conversion = convertInParts(
-      source, pressPool(), [&save](std::string_view piece) { save.write(piece); });
+  Conversion conversion =
+      convertInParts(source, pressPool(), [&save](std::string_view piece) { save.write(piece); });
   // A file rewritten while it was read may hold two versions: its size and time tell.
   input.requireUnchanged();
-  return std::make_shared<const Export>(Export{inputPath, std::move(conversion.plan),
-                                               std::move(conversion.table),
-                                               std::move(conversion.marks), std::move(sums),
-                                               std::move(saved)});
+  return std::make_shared<const Converted>(
+      Converted{inputPath, std::move(conversion.plan), std::move(conversion.table),
+                std::move(conversion.marks), std::move(sums), std::move(saved)});
 }

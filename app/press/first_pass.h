@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "app/press/export.h"
+#include "app/press/converted.h"
 #include "app/press/marks.h"
 #include "app/system/input.h"
 #include "app/system/save.h"
@@ -41,8 +41,7 @@ struct Conversion {
 /// thread, through `source`, which must give the same bytes again (a recording
 /// base::SummedRead does, or throws base::SourceChanged). Throws what `source` and `save`
 /// throw; every thread of `pool` has left the conversion by then.
-Conversion convertInParts(const base::ReadAt& source, base::Pool& pool,
-                          const base::TextSink& save,
+Conversion convertInParts(const base::ReadAt& source, base::Pool& pool, const base::TextSink& save,
                           std::size_t chunkBytes = base::LineReader::defaultChunk);
 
 /// The save of a press's output: a temporary file beside it that replaces it at commit(). A
@@ -70,9 +69,9 @@ class Save {
 
 /// The first pass of a press: reads `input` (at `inputPath`) once, converting it on the
 /// press's pool as it reads (convertInParts), writes the kept rows to `save` and measures the
-/// table; each chunk of the input has its checksum recorded as it is read. Returns the export,
-/// whose saveFailure() is what `saved` will hold. Throws for a failure to read or convert the
-/// input (failureOf tells which), among them the input's size or time changed by the end ("the
-/// file changed while it was read").
-std::shared_ptr<const Export> firstPass(InputFile& input, const QString& inputPath, Save& save,
-                                        std::shared_future<std::string> saved);
+/// table; each chunk of the input has its checksum recorded as it is read. Returns what the
+/// table needs, whose saveFailure() is what `saved` will hold. Throws for a failure to read or
+/// convert the input (failureOf tells which), among them the input's size or time changed by the
+/// end ("the file changed while it was read").
+std::shared_ptr<const Converted> firstPass(InputFile& input, const QString& inputPath, Save& save,
+                                           std::shared_future<std::string> saved);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/press/console.h"
-#include "app/press/export.h"
+#include "app/press/converted.h"
 #include "app/press/failure.h"
 #include "app/press/first_pass.h"
 #include "app/system/input.h"
@@ -31,7 +31,7 @@ struct Presses::Reads {
   int reading = 0;         // the presses the read under way answers
   bool finishing = false;  // the thread ends once it owes nothing
   bool left = false;       // the end stopped waiting for it: it tells nobody any more
-  std::mutex oneEnd;    // one end at a time: the window's close, exit(), a fatal message
+  std::mutex oneEnd;       // one end at a time: the window's close, exit(), a fatal message
   std::thread thread;
   std::atomic<Step> step = Step::open;  // where the read under way is, for the end's line
 
@@ -91,15 +91,15 @@ void Presses::Reads::read(int presses) {
     Save save(setup.outputPath);
     step = Step::read;
     std::promise<std::string> saved;
-    std::shared_ptr<const Export> exported;
+    std::shared_ptr<const Converted> converted;
     try {
-      exported = firstPass(input, setup.inputPath, save, saved.get_future().share());
+      converted = firstPass(input, setup.inputPath, save, saved.get_future().share());
     } catch (...) {
       step = failureOf(std::current_exception()) == Failure::toRead ? Step::read : Step::convert;
       throw;
     }
-    const bool hasTable = exported->rows() > 0;
-    if (hasTable) answer([&] { console.printTable(exported, presses); });
+    const bool hasTable = converted->rows() > 0;
+    if (hasTable) answer([&] { console.printTable(converted, presses); });
     step = Step::write;
     std::string outcome;
     try {
@@ -108,7 +108,7 @@ void Presses::Reads::read(int presses) {
       outcome = "korvex: cannot write file: not enough memory\n";
     }
     saved.set_value(std::move(outcome));
-    if (!hasTable) answer([&] { console.printTable(std::move(exported), presses); });
+    if (!hasTable) answer([&] { console.printTable(std::move(converted), presses); });
   } catch (...) {
     failure = failureLine(step, setup.inputPath, std::current_exception());
   }
@@ -147,8 +147,7 @@ bool Presses::Reads::finish(std::chrono::steady_clock::time_point deadline) {
   return true;
 }
 
-Presses::Presses(PressSetup setup)
-    : m_reads(std::make_shared<Reads>(std::move(setup))) {
+Presses::Presses(PressSetup setup) : m_reads(std::make_shared<Reads>(std::move(setup))) {
   const std::lock_guard lock(everyReadMutex);
   everyRead.push_back(m_reads);
 }

@@ -24,11 +24,11 @@ constexpr std::chrono::seconds readsBound{10};
 /// One read at a time, on the window's read thread: a press starts a read of the input unless
 /// one is under way; then it waits, with every other press made meanwhile, for the next read,
 /// which answers them all. A read opens the input, starts the save, converts the input as it
-/// reads it and saves the output as it goes (firstPass), hands the export to the console and
-/// commits the save, in that order (Reads::read); its export goes to the console once, with the number of presses the
-/// read answers, and its table is printed for each, followed by its save's line where the save
-/// failed. The window's thread never waits for a file: a file system that stops answering holds
-/// up a read, never the window.
+/// reads it and saves the output as it goes (firstPass), hands what it converted to the console
+/// and commits the save, in that order (Reads::read): it goes to the console once, with the
+/// number of presses the read answers, and its table is printed for each, followed by its
+/// save's line where the save failed. The window's thread never waits for a file: a file system
+/// that stops answering holds up a read, never the window.
 class Presses {
  public:
   explicit Presses(PressSetup setup);

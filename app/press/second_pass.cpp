@@ -24,18 +24,18 @@ struct TurnsEnded {};
 // begins and formats them into a buffer of its own; a block is written once the block before
 // it is. So the input is read once more in all, by every thread at once, and memory is a block
 // and a chunk per thread.
-void writeTable(const Export& exported, const base::TextSink& out, base::Pool& pool,
+void secondPass(const Converted& converted, const base::TextSink& out, base::Pool& pool,
                 std::size_t blockBytes) {
   blockBytes = std::max<std::size_t>(blockBytes, 1);
-  const report::Table& table = exported.table;
-  const std::vector<Marks::Mark>& marks = exported.marks.marks();
+  const report::Table& table = converted.table;
+  const std::vector<Marks::Mark>& marks = converted.marks.marks();
   report::Table::requireRows(table.rows());
   const std::size_t marksPerBlock =
-      std::max<std::size_t>(1, blockBytes / table.maxLineBytes() / exported.marks.interval());
+      std::max<std::size_t>(1, blockBytes / table.maxLineBytes() / converted.marks.interval());
   const std::size_t blocks = (marks.size() + marksPerBlock - 1) / marksPerBlock;
   // The input is opened for each chunk read, and each chunk checked before it is used.
   const base::ReadAt input =
-      base::SummedRead::checking(readEachTime(exported.inputPath), exported.sums);
+      base::SummedRead::checking(readEachTime(converted.inputPath), converted.sums);
 
   base::Turns turns;
   std::atomic<std::size_t> nextBlock = 0;
@@ -59,7 +59,7 @@ void writeTable(const Export& exported, const base::TextSink& out, base::Pool& p
                 if (!turns.waitFor(block)) throw TurnsEnded();
                 out(piece);
               },
-              0, blockBytes);
+              blockBytes);
           lines.emplace(input);
         }
         const Marks::Mark& first = marks[block * marksPerBlock];
@@ -67,11 +67,11 @@ void writeTable(const Export& exported, const base::TextSink& out, base::Pool& p
         const std::size_t rows = (next < marks.size() ? marks[next].row : table.rows()) - first.row;
         writer->restartAt(first.row);
         lines->restartAt(first.offset);
-        const std::size_t kept =
-            conversion::convertAgain(exported.plan, *lines, first.line, rows,
-                                     [&](const base::LineRow& row) {
-                                       if (!writer->write(row)) throw base::SourceChanged();
-                                     });
+        const std::size_t kept = conversion::convertAgain(converted.plan, *lines, first.line, rows,
+                                                          [&](const base::LineRow& row) {
+                                                            if (!writer->write(row))
+                                                              throw base::SourceChanged();
+                                                          });
         if (kept < rows) throw base::SourceChanged();  // the input ended early
         writer->finish();
         if (!turns.waitFor(block)) return;

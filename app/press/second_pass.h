@@ -4,11 +4,11 @@
 
 #include <cstddef>
 
-#include "app/press/export.h"
+#include "app/press/converted.h"
 #include "base/pool.h"
 #include "base/rows.h"
 
-/// Writes the table of `exported` to `out`, as report::Table::Writer does, from the input
+/// Writes the table of `converted` to `out`, as report::Table::Writer does, from the input
 /// converted again: in blocks of rows from their marks, on the threads of `pool`, each block's
 /// lines written once the block before it is. Every chunk of the input is checked against the first
 /// pass's checksum before a byte of it is used, and every row against the table's measures
@@ -20,5 +20,5 @@
 /// read, and what `out` throws; every thread has ended by then.
 /// Blocks are of about `blockBytes` bytes of lines; a block larger than that, of the few marks
 /// apart, goes out in pieces of that size.
-void writeTable(const Export& exported, const base::TextSink& out, base::Pool& pool,
+void secondPass(const Converted& converted, const base::TextSink& out, base::Pool& pool,
                 std::size_t blockBytes = std::size_t{1} << 20);

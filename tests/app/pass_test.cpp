@@ -199,13 +199,13 @@ TEST(WriteTableTest, IsTheOneThreadTableWhateverTheBlocksAndThreads) {
       base::SummedRead::recording(base::readText(text), sums), one, [](std::string_view) {});
   std::promise<std::string> saved;
   saved.set_value({});
-  const Export exported{QString::fromStdString(path.string()), conversion.plan, conversion.table,
-                        conversion.marks, sums, saved.get_future().share()};
+  const Converted exported{QString::fromStdString(path.string()), conversion.plan, conversion.table,
+                           conversion.marks, sums, saved.get_future().share()};
   for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
     base::Pool pool(threads);
     for (const std::size_t block : {1u, 2u, 100u, 5'000u, 70'000u, 1u << 20}) {
       std::string written;
-      writeTable(exported, [&](std::string_view piece) { written += piece; }, pool, block);
+      secondPass(exported, [&](std::string_view piece) { written += piece; }, pool, block);
       EXPECT_TRUE(written == table) << threads << " threads, blocks of " << block;
     }
   }

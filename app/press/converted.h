@@ -1,5 +1,5 @@
 #pragma once
-// A converted export: what a press's first pass leaves for its table.
+// What a press's first pass leaves for its table: the input converted and measured.
 
 #include <cstddef>
 #include <future>
@@ -12,12 +12,13 @@
 #include "conversion/convert.h"
 #include "report/table.h"
 
-/// What the first pass of a press (app/press/first_pass.h) found, as the second (app/press/second_pass.h)
-/// needs it to write the table: the rules each line was decided by, the table measured over the
-/// kept rows, marks of where some of them begin, and the checksums of the input's bytes as the
-/// first pass read them. It holds no row and no open file: a table that waits holds a few
-/// numbers per column and per chunk, whatever the export's size, and no name on any system.
-struct Export {
+/// What the first pass of a press (app/press/first_pass.h) found, as the second
+/// (app/press/second_pass.h) needs it to write the table: the input's path, the rules each line
+/// was decided by, the table measured over the kept rows, marks of where some of them begin,
+/// and the checksums of the input's bytes as the first pass read them. It holds no row and no
+/// open file: a table that waits holds a few numbers per column and per chunk, and the input's
+/// path, which it opens for each chunk it reads.
+struct Converted {
   QString inputPath;  // opened again for each chunk the second pass reads
   conversion::Plan plan;
   report::Table table;
