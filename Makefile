@@ -1,7 +1,7 @@
-# make run: install what is missing, build, start the window.
+# make run: install what is missing, build the program (not its tests), start the window.
 # make test: install what is missing, check every file's licence (reuse lint), build, run every
-# test (also under ASan and UBSan), the core's tests and a whole run of a large export under
-# ThreadSanitizer, and make test-windows.
+# test (also under ASan and UBSan), under ThreadSanitizer the core's tests, a whole run of a
+# large export and the window's and the whole program's tests, and make test-windows.
 # make bench: the release build with the benchmarks of bench/.
 # make fuzz: each libFuzzer target for FUZZ_SECONDS, seeded with the test fixtures.
 # make windows: korvex.exe for 64-bit Windows, deployed (build/windows/deploy), as a ZIP, an

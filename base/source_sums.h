@@ -44,8 +44,10 @@ class SourceSums {
 };
 
 /// A ReadAt over `source` that reads it a whole chunk at a time, whatever it is asked for, and
-/// checks each chunk it has a checksum of: a chunk that differs, ends early or lies past what
-/// was recorded throws SourceChanged. Reads that end at a chunk's end read nothing twice.
+/// checks each chunk it has a checksum of: a chunk that differs or ends early throws
+/// SourceChanged, and so does one past what a read has recorded so far; past the end of a
+/// source recorded whole, a read gives nothing. Reads that end at a chunk's end read nothing
+/// twice.
 class SummedRead {
  public:
   /// Records as it reads: a chunk read for the first time (the next one, in order) has its

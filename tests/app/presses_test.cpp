@@ -1,6 +1,6 @@
 // How the whole program answers presses: one read at a time, each press answered once and in
-// press order, memory that holds a few exports whatever the presses, the console and the saves
-// do, and a window that no file system holds up. Each test runs the program in a process of
+// press order, memory that holds the buffers of a read and of a table whatever the presses,
+// the console and the saves do, and a window that no file system holds up. Each test runs the program in a process of
 // its own.
 
 #include <fcntl.h>
@@ -302,9 +302,10 @@ void PressesTest::aFifoAtTheInputIsNeverRead() {
   QVERIFY(program.close());
 }
 
-// Whatever the presses, the console and the saves do, memory holds a few exports: the one
-// read, the one saved, the one printed and the newest, not one per press. The console is
-// blocked by the first press's table all along; the presses come one by one, each once the
+// Whatever the presses, the console and the saves do, memory holds the buffers of the one
+// read and of the one table printed, and what the newest read left for its table (a few
+// numbers per column and per chunk), never an export and not one thing per press. The
+// console is blocked by the first press's table all along; the presses come one by one, each once the
 // one before has opened the input, or, where two exports are renamed in turn over the input,
 // as fast as the renames, while each read takes half a second.
 enum class Pressing { goodExports, failingSaves, failingConversions, switchedExports };
