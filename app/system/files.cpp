@@ -8,12 +8,6 @@
 
 #include "app/system/reason.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
-namespace {
-
 std::string_view specialFileName(std::filesystem::file_type type) {
   switch (type) {
     case std::filesystem::file_type::fifo:
@@ -29,8 +23,6 @@ std::string_view specialFileName(std::filesystem::file_type type) {
   }
 }
 
-}  // namespace
-
 void refuseSpecialFile(const QString& path) {
   std::error_code error;  // no file, or none to be seen: nothing to refuse
   const auto type = std::filesystem::status(QFileInfo(path).filesystemFilePath(), error).type();
@@ -41,17 +33,4 @@ void refuseSpecialFile(const QString& path) {
 
 std::string notRegularFile(std::string_view specialName) {
   return "not a regular file (" + std::string(specialName) + ")";
-}
-
-std::string_view specialFileName([[maybe_unused]] unsigned mode) {
-#ifdef _WIN32
-  return {};
-#else
-  using std::filesystem::file_type;
-  if (S_ISFIFO(mode)) return specialFileName(file_type::fifo);
-  if (S_ISCHR(mode)) return specialFileName(file_type::character);
-  if (S_ISBLK(mode)) return specialFileName(file_type::block);
-  if (S_ISSOCK(mode)) return specialFileName(file_type::socket);
-  return "a special file";
-#endif
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The kinds of file a press meets, and how a line names them.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,9 @@ class QString;
 /// `path`, its links followed, is a FIFO, a device or a socket.
 void refuseSpecialFile(const QString& path);
 
-/// Returns how a line names the special file type of POSIX st_mode `mode`, such as "a FIFO" or
-/// "a character device".
-std::string_view specialFileName(unsigned mode);
+/// Returns how a line names the special file type `type`, such as "a FIFO" or "a character
+/// device"; nothing for another type.
+std::string_view specialFileName(std::filesystem::file_type type);
 
 /// Returns the reason a special file is refused, such as "not a regular file (a FIFO)".
 std::string notRegularFile(std::string_view specialName);

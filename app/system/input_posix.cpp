@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "app/system/files.h"
@@ -26,6 +28,16 @@ int openWithoutWaiting(const QByteArray& name) {
     if (tries == 100) throw Reason("another program is writing the file");
     usleep(20'000);
   }
+}
+
+// The type of file of st_mode `mode`, as std::filesystem names it.
+std::filesystem::file_type typeOf(mode_t mode) {
+  using std::filesystem::file_type;
+  if (S_ISFIFO(mode)) return file_type::fifo;
+  if (S_ISCHR(mode)) return file_type::character;
+  if (S_ISBLK(mode)) return file_type::block;
+  if (S_ISSOCK(mode)) return file_type::socket;
+  return file_type::unknown;
 }
 
 // The lease probe: a read lease is granted only while no process has the file open for
@@ -65,7 +77,8 @@ InputFile::InputFile(const QString& path) {
   if (fstat(fd, &status) != 0) throw std::system_error(errno, std::generic_category());
   if (S_ISDIR(status.st_mode)) throw Reason("file to open is a directory");  // QFile's words
   if (!S_ISREG(status.st_mode)) {
-    throw Reason(notRegularFile(specialFileName(status.st_mode)));
+    const std::string_view special = specialFileName(typeOf(status.st_mode));
+    throw Reason(notRegularFile(special.empty() ? "a special file" : special));
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   refuseWhileWritten(fd);

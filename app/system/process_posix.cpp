@@ -58,8 +58,7 @@ std::vector<const Write*> writes;  // those under way, each on its thread's stac
 std::int64_t deadlineOf(const Write& write) {
   const std::int64_t interrupted = interruptedAt;
   if (interrupted == 0) return 0;
-  return write.stopsAtInterrupt ? interrupted
-                                : std::max(write.began, interrupted) + lineWaitNanos;
+  return write.stopsAtInterrupt ? interrupted : std::max(write.began, interrupted) + lineWaitNanos;
 }
 
 // Sends kickSignal to each write past its deadline. A write leaves `writes` under the same

@@ -138,11 +138,11 @@ void prepareProcess(bool (*beforeAbruptEnd)()) {
   // among the tables and error lines; QT_FORCE_STDERR_LOGGING=1 brings them back, as it does
   // anywhere.
   if (!qEnvironmentVariableIsSet("QT_FORCE_STDERR_LOGGING")) {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                              const QString& message) {
-      const QString line = qFormatLogMessage(type, context, message) + u'\n';
-      OutputDebugStringW(reinterpret_cast<const wchar_t*>(line.utf16()));
-    });
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+          const QString line = qFormatLogMessage(type, context, message) + u'\n';
+          OutputDebugStringW(reinterpret_cast<const wchar_t*>(line.utf16()));
+        });
   }
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
   callBeforeAbruptEnd(beforeAbruptEnd);
