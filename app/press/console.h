@@ -1,5 +1,5 @@
 #pragma once
-// The print stage: the one writer of the tables and of the error lines.
+// The console: the one writer of the tables and of the error lines, on a thread of its own.
 
 #include <atomic>
 #include <condition_variable>
@@ -21,9 +21,9 @@ struct Converted;
 /// stream afresh.
 ///
 /// Memory stays bounded whatever the reader does: the tables that wait are all printed from
-/// the newest export they were given, so one export waits here at the most, beside the one
-/// being printed; an export holds its table's measures and its input's checksums, no row and
-/// no file. Each table or line keeps its place among the others.
+/// the newest read they were given (Converted), so one waits here at the most, beside the one
+/// being printed; each holds its table's measures and its input's checksums, no row and no
+/// open file. Each table or line keeps its place among the others.
 class Console {
  public:
   /// Prints tables to `report` and error lines to `errors`. Each sink throws std::system_error
