@@ -77,12 +77,14 @@ void kickLateWrites() {
 // its reader in large writes rather than in many small ones, each waking the reader (the
 // 1M-row export's press, its table `| cat > /dev/null`, 9 runs alternating: 0.469 s through a
 // pipe of 64 KiB, 0.209 s through one of 1 MiB).
-void widenPipe([[maybe_unused]] int fd) {
 #ifdef F_SETPIPE_SZ
+void widenPipe(int fd) {
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
-#endif
 }
+#else
+void widenPipe(int /*fd*/) {}
+#endif
 
 // The first interrupt quits the event loop, and one that comes with it changes nothing; a
 // later one ends korvex at once by its signal, as it would have ended without korvex's say.

@@ -49,8 +49,8 @@ constexpr const char* accessAcl = "system.posix_acl_access";
 // folder's default ACL; then its mode. Attributes this user may not set (such as security.*)
 // stay behind; an owner, group or ACL that cannot be kept fails the save. A file new at the
 // path keeps what the folder gave it.
-void keepPermissions([[maybe_unused]] const QString& from, [[maybe_unused]] const QFileDevice& to) {
 #ifdef __linux__
+void keepPermissions(const QString& from, const QFileDevice& to) {
   const QByteArray path = QFile::encodeName(from);
   struct stat old {};
   if (stat(path.constData(), &old) != 0) return;
@@ -87,8 +87,10 @@ void keepPermissions([[maybe_unused]] const QString& from, [[maybe_unused]] cons
   }
   // With an ACL, the group's bits are its mask, which the ACL just set alike.
   if (fchmod(to.handle(), old.st_mode & 07777) != 0) throwCannotKeep("mode");
-#endif
 }
+#else
+void keepPermissions(const QString& /*from*/, const QFileDevice& /*to*/) {}
+#endif
 
 
 // Returns the file that a save at `path` replaces: `path`, or the file that a link there names.

@@ -10,6 +10,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
+
 // The fixed paths are written as on Unix. On Windows they name the system drive's root
 // ("C:\home\tivro\..."), however korvex was started: from the Start menu, by a double-click on
 // korvex.exe on another drive, or from a terminal on a network share. Made absolute once here,
@@ -17,12 +23,10 @@ namespace {
 // take for a path of another system.
 QString platformPath(std::string_view path) {
   const QString fixed = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-#ifdef _WIN32
-  const QString drive = qEnvironmentVariable("SystemDrive", QStringLiteral("C:"));
-  return QDir::cleanPath(drive + fixed);
-#else
+  if constexpr (onWindows) {
+    return QDir::cleanPath(qEnvironmentVariable("SystemDrive", QStringLiteral("C:")) + fixed);
+  }
   return fixed;
-#endif
 }
 
 }  // namespace
