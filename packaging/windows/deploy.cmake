@@ -76,7 +76,7 @@ foreach(dll IN LISTS deployed)
 endforeach()
 
 # Without their symbols: the MinGW runtime as Debian ships it carries them (libstdc++ is 24 MB
-# with them, 2 MB without), and korvex.exe its own (674 KB with them, 321 KB without). Then
+# with them, 2 MB without), and korvex.exe its own (685 KB with them, 342 KB without). Then
 # signed, korvex.exe and every DLL alike, where a certificate is given: what is signed is never
 # changed afterwards, so the packages hold these very bytes.
 execute_process(COMMAND "${KORVEX_STRIP}" --strip-all "${bin}/korvex.exe" COMMAND_ERROR_IS_FATAL ANY)
