@@ -21,11 +21,11 @@ struct Interrupted {};
 }  // namespace
 
 Console::Console(base::TextSink report, base::TextSink errors, bool oneStream,
-                 const std::atomic<bool>* interrupt)
+                 const std::atomic<int>* interruption)
     : m_report(std::move(report)),
       m_errors(std::move(errors)),
       m_oneStream(oneStream),
-      m_interrupt(interrupt) {}
+      m_interruption(interruption) {}
 
 Console::~Console() { finish(); }
 
@@ -42,7 +42,7 @@ Console::Answer Console::Queue::take() {
   answers.pop_front();
   if (answer.line.empty()) {
     answer.table = newestTable;
-    // The newest export is let go once no table waits for it.
+    // The newest read's table is let go once no table waits for it.
     if (std::ranges::none_of(answers, [](const Answer& a) { return a.line.empty(); })) {
       newestTable.reset();
     }
@@ -54,7 +54,8 @@ void Console::printTable(std::shared_ptr<const Converted> converted, int presses
   try {
     report::Table::requireRows(converted->rows());
   } catch (...) {
-    // No table to wait: the export is let go at once. Its save has ended (Presses).
+    // No table to wait: what the read converted is let go at once. Its save has ended
+    // (Presses).
     const std::string line = failureLine(Step::print, {}, std::current_exception());
     const std::string saveFailure = converted->saveFailure();
     for (int i = 0; i < presses; ++i) {
@@ -112,7 +113,6 @@ void Console::finish() {
       m_printer.join();
       lock.lock();
       m_finishing = false;
-      m_printer = std::thread();
     }
   }
   if (const int dropped = m_dropped.exchange(0); dropped > 0) {

@@ -29,11 +29,11 @@ class Console {
   /// Prints tables to `report` and error lines to `errors`. Each sink throws std::system_error
   /// (WriteFailed, where it can tell how much went out) when its stream fails. `oneStream`:
   /// both reach one reader (a terminal, `2>&1 | tee`), where a line after a table cut short
-  /// starts on a line of its own. `interrupt`, where given, is set at an interrupt: from then on
-  /// the table being printed stops at its next piece, and the tables queued are not printed;
-  /// the lines still are. finish() says how many tables went so.
+  /// starts on a line of its own. `interruption`, where given, turns non-zero at an interrupt:
+  /// from then on the table being printed stops at its next piece, and the tables queued are
+  /// not printed; the lines still are. finish() says how many tables went so.
   Console(base::TextSink report, base::TextSink errors, bool oneStream = false,
-          const std::atomic<bool>* interrupt = nullptr);
+          const std::atomic<int>* interruption = nullptr);
   /// Prints what waits first (finish).
   ~Console();
   Console(const Console&) = delete;
@@ -51,7 +51,7 @@ class Console {
   void printLine(const std::string& line, int presses = 1);
 
   /// Whether the interrupt came. Safe to call from any thread.
-  bool interrupted() const { return m_interrupt != nullptr && *m_interrupt; }
+  bool interrupted() const { return m_interruption != nullptr && *m_interruption != 0; }
 
   /// Counts `tables` tables that an interrupt kept from being read at all among those finish()
   /// says were not printed. Safe to call from any thread.
@@ -93,7 +93,7 @@ class Console {
   base::TextSink m_errors;
   const bool m_oneStream;
   std::atomic<bool> m_lineOpen = false;  // the report's last byte out ends no line
-  const std::atomic<bool>* const m_interrupt;
+  const std::atomic<int>* const m_interruption;
   std::atomic<int> m_dropped = 0;  // the tables not printed whole since the interrupt
   std::mutex m_mutex;
   std::condition_variable m_wake;

@@ -16,7 +16,7 @@ std::int64_t monotonicNanos();
 enum class Interrupt { first, same, later };
 
 /// Tells the first interrupt from one that comes with it (within a second) and from a later
-/// one, and at the first sets interruptFlag(). Safe in a signal handler.
+/// one, and records the first (interruption()). Safe in a signal handler.
 Interrupt takeInterrupt(int how);
 
 /// What both platforms do last in prepareProcess: exit() and a fatal Qt message first call

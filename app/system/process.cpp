@@ -19,8 +19,6 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
                   std::atomic<std::int64_t>::is_always_lock_free,
               "an interrupt is taken in a signal handler");
 
-std::atomic<bool> interrupted = false;
-
 // Signals that come within this of the first are the same interrupt: a terminal's close sends
 // SIGHUP twice (to the session's leader and to the foreground group) and SIGCONT, a logout
 // SIGTERM then SIGHUP. A second Ctrl+C typed after it is a later one.
@@ -45,14 +43,13 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 
 }  // namespace
 
-const std::atomic<bool>& interruptFlag() { return interrupted; }
+const std::atomic<int>& interruption() { return interruptedBy; }
 
 Interrupt takeInterrupt(int how) {
   const std::int64_t now = monotonicNanos();
   int none = 0;
   if (interruptedBy.compare_exchange_strong(none, how)) {
     interruptedAt = now;
-    interrupted = true;
     return Interrupt::first;
   }
   const std::int64_t first = interruptedAt;  // 0: the first is being taken at this moment

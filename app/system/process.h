@@ -26,9 +26,9 @@
 /// there when exit() runs it.
 void prepareProcess(bool (*beforeAbruptEnd)() = nullptr);
 
-/// Set once, at the first interrupt, and never cleared: what the console reads to drop the
-/// tables it has not printed. Safe to read anywhere.
-const std::atomic<bool>& interruptFlag();
+/// 0 until the first interrupt, then its signal (on Windows its console event + 1), never
+/// cleared: what the console reads to drop the tables it has not printed. Safe to read anywhere.
+const std::atomic<int>& interruption();
 
 /// What a write to a stream throws where the stream fails: the system's error, and how many
 /// bytes of the text went out before it.

@@ -25,7 +25,7 @@ bool finishAbruptly() {
 Console& standardConsole() {
   static Console console([](std::string_view text) { writeStandard(1, text, true); },
                          [](std::string_view text) { writeStandard(2, text, false); },
-                         standardStreamsAreOne(), &interruptFlag());
+                         standardStreamsAreOne(), &interruption());
   return console;
 }
 

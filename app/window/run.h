@@ -14,7 +14,7 @@ class QObject;
 void prepareProgram();
 
 /// Returns the program's console: standard output and standard error (writeStandard), which
-/// drops its tables at the first interrupt (interruptFlag).
+/// drops its tables at the first interrupt (interruption).
 Console& standardConsole();
 
 /// Runs the event loop until the window closes, then ends as korvex ends, and returns main's
